@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "program_cases.h"
+#include "test_cases.h"
 #include "test_util.h"
 
 namespace order_console {

@@ -1,4 +1,4 @@
-#include "program_cases.h"
+#include "test_cases.h"
 
 #include <string_view>
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "order_files.h"
-#include "program_cases.h"
-#include "program_runner.h"
+#include "test_cases.h"
+#include "test_process.h"
 #include "test_util.h"
 
 namespace order_console {

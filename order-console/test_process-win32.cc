@@ -1,4 +1,4 @@
-#include "program_runner.h"
+#include "test_process.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
-#ifndef ORDER_CONSOLE_PROGRAM_CASES_H_
-#define ORDER_CONSOLE_PROGRAM_CASES_H_
+#ifndef ORDER_CONSOLE_TEST_CASES_H_
+#define ORDER_CONSOLE_TEST_CASES_H_
 
 #include <optional>
 #include <ostream>
@@ -49,4 +49,4 @@ std::string QuantityPrompt();
 
 }  // namespace order_console
 
-#endif  // ORDER_CONSOLE_PROGRAM_CASES_H_
+#endif  // ORDER_CONSOLE_TEST_CASES_H_

@@ -1,5 +1,5 @@
-#ifndef ORDER_CONSOLE_PROGRAM_RUNNER_H_
-#define ORDER_CONSOLE_PROGRAM_RUNNER_H_
+#ifndef ORDER_CONSOLE_TEST_PROCESS_H_
+#define ORDER_CONSOLE_TEST_PROCESS_H_
 
 #include <string>
 #include <string_view>
@@ -39,4 +39,4 @@ class ProgramProcess {
 
 }  // namespace order_console
 
-#endif  // ORDER_CONSOLE_PROGRAM_RUNNER_H_
+#endif  // ORDER_CONSOLE_TEST_PROCESS_H_

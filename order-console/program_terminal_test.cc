@@ -17,7 +17,7 @@
 #include <filesystem>
 
 #include "order_files.h"
-#include "program_cases.h"
+#include "test_cases.h"
 #include "test_util.h"
 
 namespace order_console {
