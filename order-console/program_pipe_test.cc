@@ -1,8 +1,7 @@
-// Runs the real order-console binary on the data folder it was built for.
+// Runs the real order-console binary on the data folder it was built for,
+// its standard input, output and error on pipes.
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 #include "order_files.h"
 #include "test_cases.h"
@@ -12,63 +11,32 @@
 namespace order_console {
 namespace {
 
-class ProgramTest : public testing::Test {
- protected:
-  ProgramTest() : paths_(ORDER_CONSOLE_BASE_DIR) {}
-  void Reset(const std::optional<std::string>& bill, const std::optional<std::string>& history) {
-    std::filesystem::create_directories(std::filesystem::path(paths_.bill).parent_path());
-    WriteFileBytes(paths_.bill, bill);
-    WriteFileBytes(paths_.history, history);
-  }
-  ProgramResult Run(const std::string& input) {
-    ProgramProcess program;
-    std::string err;
-    EXPECT_TRUE(program.Start(ORDER_CONSOLE_EXE, &err)) << err;
-    program.Send(input);
-    return program.Finish();
-  }
-  DataPaths paths_;
-};
+// Runs the program with `input` as all of its standard input.
+RunResult RunThroughPipes(const std::string& input) {
+  ProgramProcess program;
+  std::string err;
+  EXPECT_TRUE(program.Start(ORDER_CONSOLE_EXE, ProgramProcess::Stdio::kPipes, &err)) << err;
+  program.Send(input);
+  return program.Finish();
+}
 
-class ProgramCaseTest : public ProgramTest, public testing::WithParamInterface<ProgramCase> {};
+class ProgramCaseTest : public testing::TestWithParam<ProgramCase> {};
 
 TEST_P(ProgramCaseTest, RunsThroughAPipe) {
-  const ProgramCase& c = GetParam();
-  Reset(c.bill_before, c.history_before);
-  HeldFile other;
-  std::string err;
-  if (c.held != HeldFileName::kNone) {
-    ASSERT_EQ(other.Open(c.held == HeldFileName::kBill ? paths_.bill : paths_.history, false, &err),
-              IoStatus::kOk)
-        << err;
-  }
-  ProgramResult result = Run(c.input);
-  other.Close();
-
-  EXPECT_TRUE(ScreenMatches(c.screen, result.out))
-      << "expected:\n" << c.screen << "\nshown:\n" << result.out;
-  EXPECT_EQ(result.status, c.status);
-  if (c.error.empty()) {
-    EXPECT_EQ(result.err, "");
-  } else {
-    EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
-    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
-  }
-  EXPECT_EQ(ReadFileBytes(paths_.bill), c.bill_after);
-  EXPECT_EQ(ReadFileBytes(paths_.history), c.history_after);
+  PlayCase(GetParam(), DataFolder(ORDER_CONSOLE_BASE_DIR), RunThroughPipes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramCaseTest, testing::ValuesIn(ProgramCases()),
                          [](const auto& run) { return run.param.name; });
 
-TEST_F(ProgramTest, SecondConsoleIsRefusedWhileTheFirstHoldsTheBill) {
-  Reset("", "");
+TEST(ProgramTest, SecondConsoleIsRefusedWhileTheFirstHoldsTheBill) {
+  DataFolder folder(ORDER_CONSOLE_BASE_DIR);
   ProgramProcess first;
   std::string err;
-  ASSERT_TRUE(first.Start(ORDER_CONSOLE_EXE, &err)) << err;
+  ASSERT_TRUE(first.Start(ORDER_CONSOLE_EXE, ProgramProcess::Stdio::kPipes, &err)) << err;
   ASSERT_TRUE(first.WaitForOutput("Enter Your Option(1-2) >", 10000));
 
-  ProgramResult second = Run("2\n1\n1\n1\n5\n");
+  RunResult second = RunThroughPipes("2\n1\n1\n1\n5\n");
   EXPECT_EQ(second.status, 1);
   EXPECT_NE(second.err.find("bill.txt: in use by another order console"), std::string::npos)
       << second.err;
@@ -77,12 +45,26 @@ TEST_F(ProgramTest, SecondConsoleIsRefusedWhileTheFirstHoldsTheBill) {
   // on completion. The bill then holds its order alone: the second console
   // wrote nothing (the held file itself cannot be read on every system).
   first.Send("2\n1\n2\n3\n5\n");
-  ProgramResult done = first.Finish();
+  RunResult done = first.Finish();
   EXPECT_EQ(done.status, 0) << done.err;
   std::string bill = std::string(kBillHeader) + BillEntry("\r\n|  Paneer Tikka          |", "3");
-  EXPECT_EQ(ReadFileBytes(paths_.bill), bill);
-  EXPECT_EQ(ReadFileBytes(paths_.history), bill + std::string(kHistorySeparator));
-  EXPECT_EQ(Run("1\n1\n4\n").status, 0);
+  EXPECT_EQ(ReadFileBytes(folder.paths().bill), bill);
+  EXPECT_EQ(ReadFileBytes(folder.paths().history), bill + std::string(kHistorySeparator));
+  EXPECT_EQ(RunThroughPipes("1\n1\n4\n").status, 0);
+}
+
+// Standard output is a pipe whose reader has gone: every screen is lost, but
+// the order is still taken and archived and the run ends normally.
+TEST(ProgramTest, ClosedOutputLosesScreensButNotTheOrder) {
+  DataFolder folder(ORDER_CONSOLE_BASE_DIR);
+  ProgramProcess program;
+  std::string err;
+  ASSERT_TRUE(program.Start(ORDER_CONSOLE_EXE, ProgramProcess::Stdio::kClosedOutput, &err)) << err;
+  program.Send("2\n3\n1\n4\n5\n");
+  RunResult result = program.Finish();
+  EXPECT_EQ(result.status, 0) << "a status of -1 is an end by a signal";
+  std::string bill = std::string(kBillHeader) + BillEntry("\r\n|  Roti                  |", "4");
+  EXPECT_EQ(ReadFileBytes(folder.paths().history), bill + std::string(kHistorySeparator));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "test_cases.h"
 
+#include <gtest/gtest.h>
+
 #include <string_view>
 
 namespace order_console {
@@ -54,76 +56,169 @@ std::vector<ProgramCase> MakeCases() {
   for (int i = 0; i < 6; ++i) long_history += two_dishes + kSeparator;
   const std::string five = kHeader + Entry(1, 1, "1") + Entry(2, 2, "2") + Entry(3, 3, "3") +
                            Entry(4, 1, "4") + Entry(4, 3, "5");
-  const std::string a49(49, 'a'), b50(50, 'b');
+  const std::string a49(49, 'a'), b50(50, 'b'), c50(50, 'c');
 
   std::vector<ProgramCase> cases = {
-      {"OneOrder", "", "", "2\n1\n2\n3\n5\n", W + O + Visit(1) + O + paneer3, paneer3,
-       paneer3 + kSeparator},
-      {"TwoDishBill", "", "H", "2\n" + Pick(1, 1, "2") + Pick(3, 1, "4") + "5\n",
-       W + O + Visits({1, 3}) + two_dishes, two_dishes, "H" + two_dishes + kSeparator},
-      {"WindowsLineEnds", "", "", "2\r\n1\r\n2\r\n3\r\n5\r\n", W + O + Visit(1) + O + paneer3,
-       paneer3, paneer3 + kSeparator},
-      {"LastLineWithoutLineEnd", "", "", "2\n1\n2\n3\n5", W + O + Visit(1) + O + paneer3,
-       paneer3, paneer3 + kSeparator},
-      {"WelcomeLetterOrders", "", "", "x\n6\n", W + O, kHeader, ""},
-      {"WelcomeEmptyOrders", "", "", "\n6\n", W + O, kHeader, ""},
-      {"WelcomeOneIsAdminAndRecordsNothing", "", "H1", "1\n4\n", W + A, "", "H1"},
-      {"AdminViewsHistoryUntilExit", "B", "H1\r\nH2", "1\n1\n2\n3\nx\n\n4\n",
-       W + A + "H1\r\nH2" + A + "H1\r\nH2" + A + "H1\r\nH2" + A + "H1\r\nH2" + A + "H1\r\nH2" + A,
-       "B", "H1\r\nH2"},
-      {"AdminShowsWholeLongHistory", "", long_history, "1\n1\n4\n", W + A + long_history + A, "",
-       long_history},
-      {"OrderingDefaultsToStarters", "", "", "2\n7\n1\n1\n0\n2\n2\n\n3\n3\n6\n",
-       W + O + Visits({1, 1, 1}),
-       kHeader + Entry(1, 1, "1") + Entry(1, 2, "2") + Entry(1, 3, "3"), ""},
-      {"OptionsMatchWholeAnswersOnly", "", "", "2\n 5\n4\n\n05\n4\n\n5.\n4\n\n6\n",
-       W + O + Visits({1, 1, 1}), kHeader, ""},
-      {"DishFourRecordsNothing", "", "", "2\n" + Pick(2, 4, "3") + "6\n", W + O + Visits({2}),
-       kHeader, ""},
-      {"QuantitiesAsTyped", "", "", "2\n" + Pick(4, 1, "abc") + Pick(4, 2, "0") +
-       Pick(4, 3, "-1") + Pick(4, 3, "") + "6\n",
-       W + O + Visits({4, 4, 4, 4}),
-       kHeader + Entry(4, 1, "abc") + Entry(4, 2, "0") + Entry(4, 3, "-1") + Entry(4, 3, ""), ""},
-      {"SameDishTwiceIsTwoEntries", "", "", "2\n" + Pick(3, 2, "1") + Pick(3, 2, "1") + "6\n",
-       W + O + Visits({3, 3}), kHeader + Entry(3, 2, "1") + Entry(3, 2, "1"), ""},
-      {"ExitKeepsOpenOrderOutOfHistory", "", "H", "2\n" + Pick(2, 1, "2") + "6\n",
-       W + O + Visits({2}), kHeader + Entry(2, 1, "2"), "H"},
-      {"CompletionRightAfterHeader", "", "", "2\n5\n", W + O + kHeader, kHeader,
-       kHeader + kSeparator},
-      {"LongAnswersAreCutAndTheirTailDropped", "", "",
-       "2\n" + Pick(1, 1, a49) + Pick(1, 2, b50) + Pick(1, 3, std::string(50, 'c') + "5") +
-           "5" + std::string(60, 'x') + "\n4\n\n6\n",
-       W + O + Visits({1, 1, 1, 1}),
-       kHeader + Entry(1, 1, a49) + Entry(1, 2, b50) + Entry(1, 3, std::string(50, 'c')), ""},
-      {"EarlierBillsAreNotShownOrArchived", earlier, "", "2\n" + Pick(1, 1, "2") + Pick(3, 1, "4") + "5\n",
-       W + O + Visits({1, 3}) + two_dishes, earlier + two_dishes, two_dishes + kSeparator},
-      {"FiveEntryBillShownWhole", "", "", "2\n" + Pick(1, 1, "1") + Pick(2, 2, "2") +
-       Pick(3, 3, "3") + Pick(4, 1, "4") + Pick(4, 3, "5") + "5\n",
-       W + O + Visits({1, 2, 3, 4, 4}) + five, five, five + kSeparator},
-      {"EscapeBytesAreStoredButNotShown", "", "", "2\n" + Pick(1, 1, "\x1b[2J\x07") + "5\n1\n",
-       W + O + Visits({1}) + kHeader + Line(1, 1) + " x?[2J?|" + kBorder,
-       kHeader + Entry(1, 1, "\x1b[2J\x07"), kHeader + Entry(1, 1, "\x1b[2J\x07") + kSeparator},
-      {"EndOfInputAtWelcome", "", "", "", W, "", ""},
-      {"EndOfInputAtAdminMenu", "", "H", "1\n", W + A, "", "H"},
-      {"EndOfInputAtOrderingMenu", "", "", "2\n" + Pick(1, 1, "1"), W + O + Visits({1}),
-       kHeader + Entry(1, 1, "1"), ""},
-      {"EndOfInputAtDish", "", "", "2\n1\n", W + O + CategoryScreen(1), kHeader, ""},
-      {"EndOfInputAtQuantity", "", "", "2\n1\n1\n", W + O + Visit(1), kHeader, ""},
-      {"MissingBillStillAllowsAdmin", std::nullopt, "H", "1\n1\n4\n", W + A + "H" + A,
-       std::nullopt, "H"},
-      {"MissingBillRefusesOrders", std::nullopt, "", "2\n1\n1\n1\n5\n", W, std::nullopt, "", 1,
-       "bill.txt: "},
-      {"MissingHistoryIsSaidInTheView", "", std::nullopt, "1\n1\n4\n",
-       W + A + Unreadable() + A, "", std::nullopt},
-      {"MissingHistoryFailsCompletionButKeepsBill", "", std::nullopt, "2\n" + Pick(1, 1, "1") + "5\n",
-       W + O + Visits({1}) + kHeader + Entry(1, 1, "1"), kHeader + Entry(1, 1, "1"), std::nullopt,
-       1, "order-history.txt: "},
-      {"HeldBillRefusesOrders", "", "", "2\n6\n", W, "", "", 1,
-       "bill.txt: in use by another order console", HeldFileName::kBill},
-      {"HeldBillStillAllowsAdmin", "", "H", "1\n1\n4\n", W + A + "H" + A, "", "H", 0, "",
-       HeldFileName::kBill},
-      {"HeldHistoryFailsCompletionAfterWaiting", "", "", "2\n5\n", W + O + kHeader, kHeader, "",
-       1, "order-history.txt: in use by another order console", HeldFileName::kHistory},
+      {.name = "OneOrder",
+       .input = "2\n1\n2\n3\n5\n",
+       .screen = W + O + Visit(1) + O + paneer3,
+       .bill_after = paneer3,
+       .history_after = paneer3 + kSeparator},
+      {.name = "TwoDishBill",
+       .history_before = "H",
+       .input = "2\n" + Pick(1, 1, "2") + Pick(3, 1, "4") + "5\n",
+       .screen = W + O + Visits({1, 3}) + two_dishes,
+       .bill_after = two_dishes,
+       .history_after = "H" + two_dishes + kSeparator},
+      {.name = "WindowsLineEnds",
+       .input = "2\r\n1\r\n2\r\n3\r\n5\r\n",
+       .screen = W + O + Visit(1) + O + paneer3,
+       .bill_after = paneer3,
+       .history_after = paneer3 + kSeparator},
+      {.name = "LastLineWithoutLineEnd",
+       .input = "2\n1\n2\n3\n5",
+       .screen = W + O + Visit(1) + O + paneer3,
+       .bill_after = paneer3,
+       .history_after = paneer3 + kSeparator},
+      {.name = "WelcomeLetterOrders", .input = "x\n6\n", .screen = W + O, .bill_after = kHeader},
+      {.name = "WelcomeEmptyOrders", .input = "\n6\n", .screen = W + O, .bill_after = kHeader},
+      {.name = "WelcomeOneIsAdminAndRecordsNothing",
+       .history_before = "H1",
+       .input = "1\n4\n",
+       .screen = W + A,
+       .history_after = "H1"},
+      {.name = "AdminViewsHistoryUntilExit",
+       .bill_before = "B",
+       .history_before = "H1\r\nH2",
+       .input = "1\n1\n2\n3\nx\n\n4\n",
+       .screen = W + A + "H1\r\nH2" + A + "H1\r\nH2" + A + "H1\r\nH2" + A + "H1\r\nH2" + A +
+                 "H1\r\nH2" + A,
+       .bill_after = "B",
+       .history_after = "H1\r\nH2"},
+      {.name = "AdminShowsWholeLongHistory",
+       .history_before = long_history,
+       .input = "1\n1\n4\n",
+       .screen = W + A + long_history + A,
+       .history_after = long_history},
+      {.name = "OrderingDefaultsToStarters",
+       .input = "2\n7\n1\n1\n0\n2\n2\n\n3\n3\n6\n",
+       .screen = W + O + Visits({1, 1, 1}),
+       .bill_after = kHeader + Entry(1, 1, "1") + Entry(1, 2, "2") + Entry(1, 3, "3")},
+      {.name = "OptionsMatchWholeAnswersOnly",
+       .input = "2\n 5\n4\n\n05\n4\n\n5.\n4\n\n6\n",
+       .screen = W + O + Visits({1, 1, 1}),
+       .bill_after = kHeader},
+      {.name = "DishFourRecordsNothing",
+       .input = "2\n" + Pick(2, 4, "3") + "6\n",
+       .screen = W + O + Visits({2}),
+       .bill_after = kHeader},
+      {.name = "QuantitiesAsTyped",
+       .input = "2\n" + Pick(4, 1, "abc") + Pick(4, 2, "0") + Pick(4, 3, "-1") + Pick(4, 3, "") +
+                "6\n",
+       .screen = W + O + Visits({4, 4, 4, 4}),
+       .bill_after = kHeader + Entry(4, 1, "abc") + Entry(4, 2, "0") + Entry(4, 3, "-1") +
+                     Entry(4, 3, "")},
+      {.name = "SameDishTwiceIsTwoEntries",
+       .input = "2\n" + Pick(3, 2, "1") + Pick(3, 2, "1") + "6\n",
+       .screen = W + O + Visits({3, 3}),
+       .bill_after = kHeader + Entry(3, 2, "1") + Entry(3, 2, "1")},
+      {.name = "ExitKeepsOpenOrderOutOfHistory",
+       .history_before = "H",
+       .input = "2\n" + Pick(2, 1, "2") + "6\n",
+       .screen = W + O + Visits({2}),
+       .bill_after = kHeader + Entry(2, 1, "2"),
+       .history_after = "H"},
+      {.name = "CompletionRightAfterHeader",
+       .input = "2\n5\n",
+       .screen = W + O + kHeader,
+       .bill_after = kHeader,
+       .history_after = kHeader + kSeparator},
+      {.name = "LongAnswersAreCutAndTheirTailDropped",
+       .input = "2\n" + Pick(1, 1, a49) + Pick(1, 2, b50) + Pick(1, 3, c50 + "5") + "5" +
+                std::string(60, 'x') + "\n4\n\n6\n",
+       .screen = W + O + Visits({1, 1, 1, 1}),
+       .bill_after = kHeader + Entry(1, 1, a49) + Entry(1, 2, b50) + Entry(1, 3, c50)},
+      {.name = "EarlierBillsAreNotShownOrArchived",
+       .bill_before = earlier,
+       .input = "2\n" + Pick(1, 1, "2") + Pick(3, 1, "4") + "5\n",
+       .screen = W + O + Visits({1, 3}) + two_dishes,
+       .bill_after = earlier + two_dishes,
+       .history_after = two_dishes + kSeparator},
+      {.name = "FiveEntryBillShownWhole",
+       .input = "2\n" + Pick(1, 1, "1") + Pick(2, 2, "2") + Pick(3, 3, "3") + Pick(4, 1, "4") +
+                Pick(4, 3, "5") + "5\n",
+       .screen = W + O + Visits({1, 2, 3, 4, 4}) + five,
+       .bill_after = five,
+       .history_after = five + kSeparator},
+      {.name = "EscapeBytesAreStoredButNotShown",
+       .input = "2\n" + Pick(1, 1, "\x1b[2J\x07") + "5\n1\n",
+       .screen = W + O + Visits({1}) + kHeader + Line(1, 1) + " x?[2J?|" + kBorder,
+       .bill_after = kHeader + Entry(1, 1, "\x1b[2J\x07"),
+       .history_after = kHeader + Entry(1, 1, "\x1b[2J\x07") + kSeparator},
+      {.name = "EndOfInputAtWelcome", .input = "", .screen = W},
+      {.name = "EndOfInputAtAdminMenu",
+       .history_before = "H",
+       .input = "1\n",
+       .screen = W + A,
+       .history_after = "H"},
+      {.name = "EndOfInputAtOrderingMenu",
+       .input = "2\n" + Pick(1, 1, "1"),
+       .screen = W + O + Visits({1}),
+       .bill_after = kHeader + Entry(1, 1, "1")},
+      {.name = "EndOfInputAtDish",
+       .input = "2\n1\n",
+       .screen = W + O + CategoryScreen(1),
+       .bill_after = kHeader},
+      {.name = "EndOfInputAtQuantity",
+       .input = "2\n1\n1\n",
+       .screen = W + O + Visit(1),
+       .bill_after = kHeader},
+      {.name = "MissingBillStillAllowsAdmin",
+       .bill_before = std::nullopt,
+       .history_before = "H",
+       .input = "1\n1\n4\n",
+       .screen = W + A + "H" + A,
+       .bill_after = std::nullopt,
+       .history_after = "H"},
+      {.name = "MissingBillRefusesOrders",
+       .bill_before = std::nullopt,
+       .input = "2\n1\n1\n1\n5\n",
+       .screen = W,
+       .bill_after = std::nullopt,
+       .status = 1,
+       .error = "bill.txt: "},
+      {.name = "MissingHistoryIsSaidInTheView",
+       .history_before = std::nullopt,
+       .input = "1\n1\n4\n",
+       .screen = W + A + Unreadable() + A,
+       .history_after = std::nullopt},
+      {.name = "MissingHistoryFailsCompletionButKeepsBill",
+       .history_before = std::nullopt,
+       .input = "2\n" + Pick(1, 1, "1") + "5\n",
+       .screen = W + O + Visits({1}) + kHeader + Entry(1, 1, "1"),
+       .bill_after = kHeader + Entry(1, 1, "1"),
+       .history_after = std::nullopt,
+       .status = 1,
+       .error = "order-history.txt: "},
+      {.name = "HeldBillRefusesOrders",
+       .input = "2\n6\n",
+       .screen = W,
+       .status = 1,
+       .error = "bill.txt: in use by another order console",
+       .held = HeldFileName::kBill},
+      {.name = "HeldBillStillAllowsAdmin",
+       .history_before = "H",
+       .input = "1\n1\n4\n",
+       .screen = W + A + "H" + A,
+       .history_after = "H",
+       .held = HeldFileName::kBill},
+      {.name = "HeldHistoryFailsCompletionAfterWaiting",
+       .input = "2\n5\n",
+       .screen = W + O + kHeader,
+       .bill_after = kHeader,
+       .status = 1,
+       .error = "order-history.txt: in use by another order console",
+       .held = HeldFileName::kHistory},
   };
   return cases;
 }
@@ -177,8 +272,35 @@ bool ScreenMatches(const std::string& expected, const std::string& actual) {
   std::string_view head(expected.data(), any), tail(expected.data() + any + 1);
   if (actual.size() < head.size() + tail.size()) return false;
   if (actual.compare(0, head.size(), head) != 0) return false;
-  // The tail is matched at the end; one stand-in per screen is enough here.
   return actual.compare(actual.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void PlayCase(const ProgramCase& c, const DataFolder& folder,
+              const std::function<RunResult(const std::string& input)>& run) {
+  const DataPaths& paths = folder.paths();
+  folder.Fill(c.bill_before, c.history_before);
+  HeldFile other;
+  std::string err;
+  if (c.held != HeldFileName::kNone) {
+    ASSERT_EQ(other.Open(c.held == HeldFileName::kBill ? paths.bill : paths.history, false, &err),
+              IoStatus::kOk)
+        << err;
+  }
+  RunResult result = run(c.input);
+  // A held file cannot be read back on every system.
+  other.Close();
+
+  EXPECT_TRUE(ScreenMatches(c.screen, result.out))
+      << "expected:\n" << c.screen << "\nshown:\n" << result.out;
+  EXPECT_EQ(result.status, c.status);
+  if (c.error.empty()) {
+    EXPECT_EQ(result.err, "");
+  } else {
+    EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+  }
+  EXPECT_EQ(ReadFileBytes(paths.bill), c.bill_after);
+  EXPECT_EQ(ReadFileBytes(paths.history), c.history_after);
 }
 
 }  // namespace order_console

@@ -4,19 +4,21 @@
 #include <string>
 #include <string_view>
 
+#include "test_util.h"
+
 namespace order_console {
 
-/// What a finished run of a program left.
-struct ProgramResult {
-  std::string out;    ///< all of standard output
-  std::string err;    ///< all of standard error
-  int status = -1;    ///< exit status; -1 when it did not end normally
-};
-
-/// A real program run with its standard input, output and error on pipes.
-/// Each platform defines it in a file of its own.
+/// A real program run as a child of the test. Each platform defines it in a
+/// file of its own; every test that runs the built program starts it here.
 class ProgramProcess {
  public:
+  /// What the program's standard input, output and error are.
+  enum class Stdio {
+    kPipes,         ///< a pipe each, read and written by the test
+    kClosedOutput,  ///< pipes, but nobody reads standard output: every write to it fails
+    kTerminal,      ///< one pseudo-terminal, raw until the program sets its mode (POSIX only)
+  };
+
   ProgramProcess();
   ProgramProcess(const ProgramProcess&) = delete;
   ProgramProcess& operator=(const ProgramProcess&) = delete;
@@ -24,13 +26,18 @@ class ProgramProcess {
   ~ProgramProcess();
 
   /// Starts `exe` with no arguments.
-  bool Start(const std::string& exe, std::string* err);
-  /// Writes `bytes` to the program's standard input.
+  bool Start(const std::string& exe, Stdio stdio, std::string* err);
+  /// Writes `bytes` to the program's input; at a terminal, first waits for
+  /// the program to set line mode, as a person who waits for the prompt would.
   void Send(std::string_view bytes);
-  /// Waits up to `timeout_ms` until standard output holds `text`.
+  /// Waits up to `timeout_ms` until the output, after the text last waited
+  /// for, holds `text`.
   bool WaitForOutput(std::string_view text, int timeout_ms);
-  /// Closes standard input, waits for the program to end and returns all it wrote.
-  ProgramResult Finish();
+  /// Ends the program at once, as a power cut or kill -9 would.
+  void Kill();
+  /// Closes the input (a pipe's, not a terminal's), waits for the program
+  /// to end and returns all it wrote.
+  RunResult Finish();
 
  private:
   struct Impl;
