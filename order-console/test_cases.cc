@@ -230,6 +230,8 @@ const std::vector<ProgramCase>& ProgramCases() {
   return cases;
 }
 
+// The screens below are copied by hand from what the console must show,
+// misspellings and odd borders included: a "fix" belongs in neither copy.
 std::string WelcomeScreen() {
   return "\r\nWelcome to Dinevo\r\n+-------------------------+\r\n| 1. Restaurant Admin     |"
          "\r\n| 2. Order Food           |\r\n+-------------------------+\r\nEnter Your Option(1-2) >";
