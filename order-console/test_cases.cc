@@ -49,7 +49,15 @@ std::string Unreadable() { return "\r\nThe order history cannot be read: " + std
 
 std::vector<ProgramCase> MakeCases() {
   const std::string W = WelcomeScreen(), O = OrderingScreen(), A = AdminScreen();
-  const std::string paneer3 = kHeader + Entry(1, 2, "3");
+  // One order of three Paneer Tikka, completed; `input` types it.
+  auto paneer_order = [&](std::string name, std::string input) {
+    const std::string paneer3 = kHeader + Entry(1, 2, "3");
+    return ProgramCase{.name = std::move(name),
+                       .input = std::move(input),
+                       .screen = W + O + Visit(1) + O + paneer3,
+                       .bill_after = paneer3,
+                       .history_after = paneer3 + kSeparator};
+  };
   const std::string two_dishes = kHeader + Entry(1, 1, "2") + Entry(3, 1, "4");
   const std::string earlier = kHeader + Entry(2, 3, "1");
   std::string long_history;
@@ -59,27 +67,15 @@ std::vector<ProgramCase> MakeCases() {
   const std::string a49(49, 'a'), b50(50, 'b'), c50(50, 'c');
 
   std::vector<ProgramCase> cases = {
-      {.name = "OneOrder",
-       .input = "2\n1\n2\n3\n5\n",
-       .screen = W + O + Visit(1) + O + paneer3,
-       .bill_after = paneer3,
-       .history_after = paneer3 + kSeparator},
+      paneer_order("OneOrder", "2\n1\n2\n3\n5\n"),
       {.name = "TwoDishBill",
        .history_before = "H",
        .input = "2\n" + Pick(1, 1, "2") + Pick(3, 1, "4") + "5\n",
        .screen = W + O + Visits({1, 3}) + two_dishes,
        .bill_after = two_dishes,
        .history_after = "H" + two_dishes + kSeparator},
-      {.name = "WindowsLineEnds",
-       .input = "2\r\n1\r\n2\r\n3\r\n5\r\n",
-       .screen = W + O + Visit(1) + O + paneer3,
-       .bill_after = paneer3,
-       .history_after = paneer3 + kSeparator},
-      {.name = "LastLineWithoutLineEnd",
-       .input = "2\n1\n2\n3\n5",
-       .screen = W + O + Visit(1) + O + paneer3,
-       .bill_after = paneer3,
-       .history_after = paneer3 + kSeparator},
+      paneer_order("WindowsLineEnds", "2\r\n1\r\n2\r\n3\r\n5\r\n"),
+      paneer_order("LastLineWithoutLineEnd", "2\n1\n2\n3\n5"),
       {.name = "WelcomeLetterOrders", .input = "x\n6\n", .screen = W + O, .bill_after = kHeader},
       {.name = "WelcomeEmptyOrders", .input = "\n6\n", .screen = W + O, .bill_after = kHeader},
       {.name = "WelcomeOneIsAdminAndRecordsNothing",
