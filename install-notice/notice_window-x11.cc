@@ -280,8 +280,9 @@ bool X11Notice::CreateNoticeWindow(const NoticeRect& outer, std::string* error) 
   const bool attached = AttachDrawing(&drawing_, window_);
   XSync(display_, False);
   if (connection_lost_ || g_last_x_error != 0 || !attached) {
+    // No error code means no reason to give: its text would be a bare "0".
     char text[80] = "";
-    if (!connection_lost_)
+    if (!connection_lost_ && g_last_x_error != 0)
       XGetErrorText(display_, g_last_x_error, text, sizeof text);
     *error = std::string("cannot create the window") + (*text ? ": " : "") + text;
     return false;

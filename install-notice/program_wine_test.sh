@@ -1,24 +1,24 @@
 #!/usr/bin/env bash
-# Runs the Windows install-notice under Wine in an X server of its own with
-# openbox, and drives it with real key events:
-#   notice_window-win32_test.sh EXE WINE-RUN PREFIX
-# The window must appear with its title, stay open while a key is only held
-# down, and end the program with status 0 when the key is released.
+# The Windows install-notice under Wine, driven with real key events:
+#   test_xsession.sh 800x600 program_wine_test.sh EXE WINE-RUN PREFIX
+# Without a display it must end with status 1 and one line saying what
+# failed. With one, the window must appear with its title, stay open while a
+# key is only held down, and end the program with status 0 when the key is
+# released.
 set -euo pipefail
 exe=$1 wine_run=$2 prefix=$3
 title='Press any key to continue ....'
 
 work=$(mktemp -d)
-xvfb_pid= wm_pid= notice_pid=
+notice_pid=
 cleanup() {
   [ -z "$notice_pid" ] || kill "$notice_pid" 2>/dev/null || true
   # Wine's own processes of this prefix must not outlive the X server.
   WINEPREFIX=$(realpath -m "$prefix") wineserver -k 2>/dev/null || true
-  [ -z "$wm_pid" ] || kill "$wm_pid" 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
 
 fail() {
   echo "FAIL: $*" >&2
@@ -28,9 +28,8 @@ fail() {
 
 # Polls `$@` every 0.1 s for up to `seconds`; true once it succeeds.
 wait_until() {
-  local seconds=$1
+  local tries=$(($1 * 10))
   shift
-  local tries=$((seconds * 10))
   while ((tries-- > 0)); do
     "$@" && return 0
     sleep 0.1
@@ -38,22 +37,28 @@ wait_until() {
   return 1
 }
 
-# An X server on the first free display, which it names itself.
-Xvfb -displayfd 3 -screen 0 800x600x24 -noreset -nolisten tcp 3>"$work/display" \
-  2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_until 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until 10 wm_running || fail "openbox did not start"
+# Without a display: Wine's services of the prefix start without one too
+# (the first run also creates the prefix, which takes a while), so the
+# window cannot be created and the system gives no reason for it.
+export WINEPREFIX=$(realpath -m "$prefix")
+wineserver -k 2>/dev/null || true
+status=0
+env -u DISPLAY "$wine_run" "$prefix" "$exe" >"$work/notice.log" 2>&1 || status=$?
+[ "$status" = 1 ] || fail "exit status $status without a display"
+lines=$(wc -l <"$work/notice.log")
+[ "$lines" = 1 ] || fail "$lines lines without a display"
+message=$(cat "$work/notice.log")
+case "$message" in
+  *Success* | *successfully*) fail "a failure reported with a reason of success" ;;
+  "install-notice: cannot "*) echo "no display: $message" ;;
+  *) fail "unexpected message without a display" ;;
+esac
+# Wine's services start again, on the test's X server.
+wineserver -k 2>/dev/null || true
 
 "$wine_run" "$prefix" "$exe" >"$work/notice.log" 2>&1 &
 notice_pid=$!
 
-# The first run may create the Wine prefix, which takes a while.
 find_window() {
   window=$(xdotool search --name "^Press any key to continue \\.\\.\\.\\.\$" 2>/dev/null | head -n 1)
   [ -n "$window" ]
