@@ -2,9 +2,9 @@
 # The Windows install-notice under Wine, driven with real key events:
 #   test_xsession.sh 800x600 program_wine_test.sh EXE WINE-RUN PREFIX
 # Without a display it must end with status 1 and one line saying what
-# failed. With one, the window must appear with its title, stay open while a
-# key is only held down, and end the program with status 0 when the key is
-# released.
+# failed. With one, the window must appear with its title and size, stay
+# open while a key is only held down, and end the program with status 0 when
+# the key is released.
 set -euo pipefail
 exe=$1 wine_run=$2 prefix=$3
 title='Press any key to continue ....'
@@ -69,6 +69,20 @@ echo "window $window appeared"
 name=$(xprop -id "$window" WM_NAME)
 [ "$name" = "WM_NAME(STRING) = \"$title\"" ] || fail "title is $name"
 echo "title: $title"
+
+# 40 % of the 800 x 600 screen, frame included, centred: Wine draws its own
+# frame metrics into that outer rectangle, so the client area is checked to
+# lie inside it, centred across, and to fill most of it.
+geometry=$(xwininfo -id "$window")
+x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$geometry")
+y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$geometry")
+width=$(awk '/Width:/ { print $NF }' <<<"$geometry")
+height=$(awk '/Height:/ { print $NF }' <<<"$geometry")
+((x >= 240 && y >= 180 && x + width <= 560 && y + height <= 420)) ||
+  fail "client area ${width}x${height}+$x+$y outside 320x240+240+180"
+((2 * x + width == 800 && width >= 300 && height >= 190)) ||
+  fail "client area ${width}x${height}+$x+$y not centred across or too small"
+echo "client area ${width}x${height}+$x+$y in 320x240+240+180"
 
 focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
 wait_until 10 focused || fail "the window never got the keyboard focus"
