@@ -7,7 +7,7 @@
 namespace install_notice {
 namespace {
 
-constexpr const char* kFontName = "sans-serif";  // fontconfig pattern: the desktop's default face and size
+constexpr const char* kFontName = "sans-serif";  // fontconfig: the desktop's default face, size
 
 unsigned short Channel(uint32_t rgb, int shift) {
   return static_cast<unsigned short>(((rgb >> shift) & 0xFF) * 0x101);

@@ -411,7 +411,8 @@ int X11Notice::RunTimers() {
   const long long elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - fade_start_).count();
   const long long fade_ms = std::max(1, kNotice.fade_milliseconds);
-  const int step = static_cast<int>(std::min<long long>(kFadeSteps, elapsed * kFadeSteps / fade_ms));
+  const int step =
+      static_cast<int>(std::min<long long>(kFadeSteps, elapsed * kFadeSteps / fade_ms));
   if (step >= kFadeSteps) {
     XDeleteProperty(display_, window_, atoms_[kNetWmWindowOpacity]);
     fading_ = false;
