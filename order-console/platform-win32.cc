@@ -190,6 +190,9 @@ IoStatus HeldFile::ReadAt(uint64_t offset, char* buffer, size_t capacity, size_t
   return IoStatus::kOk;
 }
 
+// The share mode of the open handle is the hold.
+bool HeldFile::Unhold() { return false; }
+
 void HeldFile::Close() {
   if (!is_open()) return;
   CloseHandle(AsHandle(handle_));
