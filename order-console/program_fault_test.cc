@@ -331,7 +331,9 @@ TEST_F(ProgramFaultTest, UnreadHistoryViewDelaysNobody) {
   ASSERT_TRUE(order.WaitForOutput("Enter Your Option(1-6) >"));
   FaultProcess stuck(ORDER_CONSOLE_EXE, {});
   stuck.Send(kAdminView);
-  usleep(500 * 1000);  // long enough to fill its output pipe
+  // Once the history has begun to show, the view has its snapshot; unread,
+  // it soon fills its output pipe and waits.
+  ASSERT_TRUE(stuck.WaitForOutput(AdminScreen() + kArchive.substr(0, 40)));
 
   auto start = std::chrono::steady_clock::now();
   order.Send("5\n");
