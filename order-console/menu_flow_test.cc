@@ -48,8 +48,10 @@ TEST_P(MenuFlowTest, RunsTheCase) {
     ScriptedConsole console(Reads(input, delivery));
     // The end of the run releases the bill file, as the program's end does.
     OrderFiles files(folder.paths());
-    int status = RunMenuFlow(console, files);
-    return RunResult{console.shown, console.errors, status};
+    RunOutcome outcome = RunMenuFlow(console, files);
+    // What the entry makes of the outcome.
+    if (outcome.failed) console.WriteError("order-console: " + outcome.error);
+    return RunResult{console.shown, console.errors, outcome.failed ? 1 : 0};
   });
 }
 
@@ -66,8 +68,9 @@ TEST(MenuFlowFailureTest, UnreadableInputEndsTheRunWithStatusOne) {
   ScriptedConsole console({"2\n"});
   console.fail_at_end = true;
   OrderFiles files(folder.paths());
-  EXPECT_EQ(RunMenuFlow(console, files), 1);
-  EXPECT_EQ(console.errors, "order-console: standard input: scripted failure\n");
+  RunOutcome outcome = RunMenuFlow(console, files);
+  EXPECT_TRUE(outcome.failed);
+  EXPECT_EQ(outcome.error, "standard input: scripted failure");
 }
 
 }  // namespace

@@ -280,7 +280,8 @@ void PlayCase(const ProgramCase& c, const DataFolder& folder,
   HeldFile other;
   std::string err;
   if (c.held != HeldFileName::kNone) {
-    ASSERT_EQ(other.Open(c.held == HeldFileName::kBill ? paths.bill : paths.history, false, &err),
+    ASSERT_EQ(other.Open(c.held == HeldFileName::kBill ? paths.bill : paths.history,
+                         Hold::kExclusive, &err),
               IoStatus::kOk)
         << err;
   }
