@@ -18,7 +18,7 @@
 #include <optional>
 
 #include "order_files.h"
-#include "program_cases.h"
+#include "test_cases.h"
 #include "test_fault_process.h"
 #include "test_records.h"
 #include "test_util.h"
