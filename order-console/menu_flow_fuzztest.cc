@@ -3,14 +3,15 @@
 // bill file and the order history must gain, the exit status, and that no
 // byte shown on the screen can drive a terminal.
 //
-// Input: byte 0 sets the scene (below), byte 1 the length of the earlier
-// history's bytes when the scene asks for them, then those bytes, then all
-// that is typed.
+// Input: byte 0 sets the scene (below), byte 1 a number some scenes use,
+// then the earlier history's bytes when the scene asks for them, then all that
+// is typed.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,9 +27,16 @@ namespace {
 constexpr uint8_t kBillHeld = 1 << 0;        // another console holds the bill file
 constexpr uint8_t kHistoryMissing = 1 << 1;  // no order-history.txt
 constexpr uint8_t kReadFailsAtEnd = 1 << 2;  // input fails instead of ending
-constexpr int kHistoryKindShift = 3;         // 2 bits: empty, one bill, given bytes (2, 3)
+constexpr int kHistoryKindShift = 3;         // 2 bits: a HistoryKind
 constexpr int kChunkShift = 5;               // 3 bits: index into kChunkSizes
 constexpr size_t kChunkSizes[8] = {0, 1, 2, 3, 7, 16, 50, 51};  // 0: all input in one read
+
+enum HistoryKind {
+  kEmpty,
+  kOneBill,
+  kGivenBytes,  // byte 1 bytes of the input
+  kBillCut,     // empty; another program empties the bill file at read number byte 1
+};
 
 const std::string kEarlierBill = std::string(kBillHeader) +
                                  BillEntry("\r\n|  Butter Chicken        |", "1");
@@ -167,6 +175,32 @@ std::string Printable(std::string_view bytes) {
   abort();
 }
 
+// A console whose bill file another program empties, not honouring the
+// hold, as the console waits for a given read.
+class CuttingConsole : public ScriptedConsole {
+ public:
+  CuttingConsole(std::vector<std::string> reads, std::string bill, size_t cut_at)
+      : ScriptedConsole(std::move(reads)), bill_(std::move(bill)), cut_at_(cut_at) {}
+  IoStatus Read(char* buffer, size_t capacity, size_t* count, std::string* err) override {
+    if (++reads_ == cut_at_) std::filesystem::resize_file(bill_, 0);
+    return ScriptedConsole::Read(buffer, capacity, count, err);
+  }
+
+ private:
+  std::string bill_;
+  size_t cut_at_;
+  size_t reads_ = 0;
+};
+
+// One run as the program's entry makes it: its exit status and its error line.
+int Run(ScriptedConsole& console, const DataPaths& paths, std::string* error) {
+  OrderFiles files(paths);
+  int status = RunMenuFlow(console, files);
+  *error = console.errors;
+  if (!error->empty() && error->back() == '\n') error->pop_back();
+  return status;
+}
+
 }  // namespace
 }  // namespace order_console
 
@@ -179,19 +213,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rest.remove_prefix(head.size());
     return head;
   };
-  std::string_view scene_byte = take(1), length_byte = take(1);
+  std::string_view scene_byte = take(1), number_byte = take(1);
   uint8_t scene = scene_byte.empty() ? 0 : static_cast<uint8_t>(scene_byte[0]);
-  size_t given = length_byte.empty() ? 0 : static_cast<unsigned char>(length_byte[0]);
+  size_t number = number_byte.empty() ? 0 : static_cast<unsigned char>(number_byte[0]);
+  auto history_kind = static_cast<HistoryKind>((scene >> kHistoryKindShift) & 3);
   std::string history_before;
-  switch ((scene >> kHistoryKindShift) & 3) {
-    case 1:
-      history_before = kEarlierBill + std::string(kHistorySeparator);
-      break;
-    case 2:
-    case 3:
-      history_before = take(given);
-      break;
-  }
+  if (history_kind == kOneBill) history_before = kEarlierBill + std::string(kHistorySeparator);
+  if (history_kind == kGivenBytes) history_before = take(number);
   std::string_view input = rest;
 
   DataPaths paths(dir.path().string());
@@ -207,21 +235,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t chunk = kChunkSizes[scene >> kChunkShift];
   for (size_t at = 0; at < input.size(); at += chunk ? chunk : input.size())
     reads.emplace_back(input.substr(at, chunk ? chunk : input.size()));
-  ScriptedConsole console(reads);
+  CuttingConsole console(reads, paths.bill, history_kind == kBillCut ? number : 0);
   console.fail_at_end = scene & kReadFailsAtEnd;
-  int status;
-  {
-    OrderFiles files(paths);
-    status = RunMenuFlow(console, files);
-  }
+  std::string error;
+  int status = Run(console, paths, &error);
   other.Close();
+
+  if (status == 0 ? !error.empty() : error.empty() || error.find('\n') != std::string::npos)
+    Fault("error line: one when the status is 1, else none", "", error);
+  size_t unsafe = UnsafeByte(console.shown);
+  if (unsafe != std::string_view::npos)
+    Fault("screen byte that can drive a terminal", "",
+          std::string_view(console.shown).substr(unsafe > 20 ? unsafe - 20 : 0, 40));
+  // A bill file changed behind the console's back has no model: the run must
+  // only end cleanly.
+  if (history_kind == kBillCut && number != 0) return 0;
 
   Outcome expected = Model(Lines(input, scene & kReadFailsAtEnd), scene);
   if (status != expected.status)
     Fault("exit status", std::to_string(expected.status), std::to_string(status));
-  bool one_line = !console.errors.empty() && console.errors.find('\n') + 1 == console.errors.size();
-  if (status == 0 ? !console.errors.empty() : !one_line)
-    Fault("standard error: one line when the status is 1, else nothing", "", console.errors);
   std::string bill_after = ReadFileBytes(paths.bill).value_or("(missing)");
   if (bill_after != kEarlierBill + expected.bill_added)
     Fault("bill file", kEarlierBill + expected.bill_added, bill_after);
@@ -230,9 +262,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (history_after != history_before + expected.history_added)
       Fault("order history", history_before + expected.history_added, history_after);
   }
-  size_t unsafe = UnsafeByte(console.shown);
-  if (unsafe != std::string_view::npos)
-    Fault("screen byte that can drive a terminal", "",
-          std::string_view(console.shown).substr(unsafe > 20 ? unsafe - 20 : 0, 40));
   return 0;
 }
