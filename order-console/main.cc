@@ -7,6 +7,12 @@
 #endif
 
 int main() {
-  order_console::OrderFiles files{order_console::DataPaths(ORDER_CONSOLE_BASE_DIR)};
-  return order_console::RunMenuFlow(order_console::StandardConsole(), files);
+  using namespace order_console;
+  SetUpProcess();
+  OrderFiles files{DataPaths(ORDER_CONSOLE_BASE_DIR)};
+  Console& console = StandardConsole();
+  RunOutcome outcome = RunMenuFlow(console, files);
+  if (!outcome.failed) return 0;
+  console.WriteError("order-console: " + outcome.error);
+  return 1;
 }

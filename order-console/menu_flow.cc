@@ -44,11 +44,9 @@ constexpr std::string_view kDishPrompt = "\r\nEnter Your Option(1-3) >";
 constexpr std::string_view kQuantityPrompt = "\r\nEnter Your Quantity >";
 constexpr std::string_view kHistoryUnreadable = "\r\nThe order history cannot be read: ";
 
-constexpr std::array<std::string_view, 6> kOptions = {"1", "2", "3", "4", "5", "6"};
-
-constexpr int kCompleteOrder = 4;  // index of "5" in kOptions
-constexpr int kExitOrdering = 5;   // index of "6"
-constexpr int kExitAdmin = 3;      // index of "4"
+// Category screens are chosen by "1" to "4" in catalogue order, and dishes
+// by "1" to "3" on each screen.
+constexpr std::array<std::string_view, 4> kNumbers = {"1", "2", "3", "4"};
 
 // Each prompt keeps its own answer, as typed there last.
 struct Answers {
@@ -59,33 +57,39 @@ struct Answers {
   std::array<AnswerBuffer, 4> quantity;
 };
 
-// The first of `count` options that `answer` matches, or -1.
-int OptionIndex(std::string_view answer, int count) {
-  for (int i = 0; i < count; ++i)
-    if (MatchesOption(answer, kOptions[static_cast<size_t>(i)])) return i;
+// The number, counted from 0, among the first `count` that `answer` is, or -1.
+int NumberChosen(std::string_view answer, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (MatchesOption(answer, kNumbers[i])) return static_cast<int>(i);
   return -1;
 }
 
 // One run of the menus; each step returns false when the run is over, with
-// status_ holding the exit status.
+// outcome_ saying how it ended.
 class MenuFlow {
  public:
   MenuFlow(Console& console, OrderFiles& files)
       : console_(console), files_(files), reader_(console) {}
 
-  int Run() {
-    files_.OpenBill();
+  RunOutcome Run() {
+    std::string bill_error;
+    bool bill_open = files_.OpenBill(&bill_error);
     PrintText(console_, kWelcomeMenu);
-    if (!Read(&answers_.welcome)) return status_;
+    if (!Read(&answers_.welcome)) return outcome_;
     if (MatchesOption(answers_.welcome.text(), "1")) {
       while (AdminMenu()) {
       }
-      return status_;
+      return outcome_;
     }
-    if (!StartOrder()) return status_;
+    // An order needs the bill file; the admin menu does not.
+    if (!bill_open) {
+      Fail(bill_error);
+      return outcome_;
+    }
+    if (!StartOrder()) return outcome_;
     while (OrderingMenu()) {
     }
-    return status_;
+    return outcome_;
   }
 
  private:
@@ -95,25 +99,19 @@ class MenuFlow {
       case ReadOutcome::kAnswered:
         return true;
       case ReadOutcome::kEnd:
-        return End(0);
+        return false;
       case ReadOutcome::kFailed:
         return Fail("standard input: " + err);
     }
     return false;
   }
 
-  bool End(int status) {
-    status_ = status;
+  bool Fail(const std::string& error) {
+    outcome_ = {.failed = true, .error = error};
     return false;
   }
 
-  bool Fail(const std::string& message) {
-    console_.WriteError("order-console: " + message);
-    return End(1);
-  }
-
   bool StartOrder() {
-    if (!files_.bill_error().empty()) return Fail(files_.bill_error());
     std::string err;
     if (!files_.AppendBillHeader(&err)) return Fail(err);
     return true;
@@ -122,10 +120,13 @@ class MenuFlow {
   bool AdminMenu() {
     PrintText(console_, kAdminMenu);
     if (!Read(&answers_.admin)) return false;
-    if (OptionIndex(answers_.admin.text(), 4) == kExitAdmin) return End(0);
+    if (MatchesOption(answers_.admin.text(), "4")) return false;
     std::string err;
-    if (!files_.ReadOrderHistory([this](std::string_view piece) { PrintStoredText(console_, piece); },
-                                 &err)) {
+    StoredTextPrinter history(console_);
+    bool read = files_.ReadOrderHistory([&history](std::string_view piece) { history.Print(piece); },
+                                        &err);
+    history.Finish();
+    if (!read) {
       PrintText(console_, kHistoryUnreadable);
       PrintStoredText(console_, err);
     }
@@ -135,11 +136,12 @@ class MenuFlow {
   bool OrderingMenu() {
     PrintText(console_, kOrderingMenu);
     if (!Read(&answers_.ordering)) return false;
-    int option = OptionIndex(answers_.ordering.text(), 6);
-    if (option == kCompleteOrder) return CompleteOrder();
-    if (option == kExitOrdering) return End(0);
+    std::string_view answer = answers_.ordering.text();
+    if (MatchesOption(answer, "5")) return CompleteOrder();
+    if (MatchesOption(answer, "6")) return false;
     // Anything unrecognised shows the starters.
-    return RunCategoryScreen(option < 0 ? 0 : static_cast<size_t>(option));
+    int category = NumberChosen(answer, kDishCatalogue.size());
+    return RunCategoryScreen(category < 0 ? 0 : static_cast<size_t>(category));
   }
 
   bool RunCategoryScreen(size_t index) {
@@ -155,7 +157,7 @@ class MenuFlow {
     if (!Read(&answers_.dish[index])) return false;
     PrintText(console_, kQuantityPrompt);
     if (!Read(&answers_.quantity[index])) return false;
-    int choice = OptionIndex(answers_.dish[index].text(), 3);
+    int choice = NumberChosen(answers_.dish[index].text(), category.dishes.size());
     if (choice < 0) return true;
     std::string err;
     if (!files_.AppendBillEntry(category.dishes[static_cast<size_t>(choice)].line,
@@ -164,19 +166,23 @@ class MenuFlow {
     return true;
   }
 
+  // The bill reaches the order history before the screen, so a bill the
+  // customer has seen is never missing from the history; it is shown even
+  // when it could not be archived.
   bool CompleteOrder() {
     std::string bill, err;
     if (!files_.FinishBill(&bill, &err)) return Fail(err);
+    bool archived = files_.ArchiveBill(bill, &err);
     PrintStoredText(console_, bill);
-    if (!files_.ArchiveBill(bill, &err)) return Fail(err);
-    return End(0);
+    if (!archived) return Fail(err);
+    return false;
   }
 
   Console& console_;
   OrderFiles& files_;
   LineReader reader_;
   Answers answers_;
-  int status_ = 0;
+  RunOutcome outcome_;
 };
 
 }  // namespace
@@ -209,6 +215,8 @@ bool MatchesOption(std::string_view answer, std::string_view option) {
   return true;
 }
 
-int RunMenuFlow(Console& console, OrderFiles& files) { return MenuFlow(console, files).Run(); }
+RunOutcome RunMenuFlow(Console& console, OrderFiles& files) {
+  return MenuFlow(console, files).Run();
+}
 
 }  // namespace order_console

@@ -2,6 +2,7 @@
 #define ORDER_CONSOLE_MENU_FLOW_H_
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "order_files.h"
@@ -27,10 +28,15 @@ extern const std::array<Category, 4> kDishCatalogue;
 /// Whether `answer` is the option text `option`, ignoring letter case.
 bool MatchesOption(std::string_view answer, std::string_view option);
 
-/// Runs one session of the console from the welcome menu to its end, and
-/// returns the exit status: 0 on Exit, completion or end of input, 1 when a
-/// record could not be kept or input could not be read.
-int RunMenuFlow(Console& console, OrderFiles& files);
+/// How a run ended.
+struct RunOutcome {
+  bool failed = false;  ///< a record could not be kept, or input could not be read
+  std::string error;    ///< why it failed: "<what>: <reason>"
+};
+
+/// Runs one session of the console from the welcome menu to its end: Exit,
+/// completion, end of input, or a failure, which ends the run at once.
+RunOutcome RunMenuFlow(Console& console, OrderFiles& files);
 
 }  // namespace order_console
 

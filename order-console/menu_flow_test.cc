@@ -46,7 +46,7 @@ TEST_P(MenuFlowTest, RunsTheCase) {
   HeldFile other;
   std::string err;
   if (c.held != HeldFileName::kNone) {
-    ASSERT_EQ(other.Open(c.held == HeldFileName::kBill ? paths.bill : paths.history, false, &err),
+    ASSERT_EQ(other.Open(c.held == HeldFileName::kBill ? paths.bill : paths.history, Hold::kExclusive, &err),
               IoStatus::kOk);
   }
 
@@ -56,7 +56,9 @@ TEST_P(MenuFlowTest, RunsTheCase) {
     // The end of the run releases the bill file, as the program's end does;
     // a held file could not be read back on every system.
     OrderFiles files(paths);
-    status = RunMenuFlow(console, files);
+    RunOutcome outcome = RunMenuFlow(console, files);
+    status = outcome.failed ? 1 : 0;
+    console.errors = outcome.error;
   }
   other.Close();
 
@@ -89,8 +91,9 @@ TEST(MenuFlowFailureTest, UnreadableInputEndsTheRunWithStatusOne) {
   ScriptedConsole console({"2\n"});
   console.fail_at_end = true;
   OrderFiles files(paths);
-  EXPECT_EQ(RunMenuFlow(console, files), 1);
-  EXPECT_EQ(console.errors, "order-console: standard input: scripted failure\n");
+  RunOutcome outcome = RunMenuFlow(console, files);
+  EXPECT_TRUE(outcome.failed);
+  EXPECT_EQ(outcome.error, "standard input: scripted failure");
 }
 
 }  // namespace

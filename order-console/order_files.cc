@@ -1,11 +1,20 @@
 #include "order_files.h"
 
+#include <algorithm>
+
 namespace order_console {
 
 namespace {
 
-constexpr int kArchiveWaitMs = 2000;
-constexpr int kArchiveRetryMs = 50;
+// How long an order console waits for another one's hold on the history:
+// an archive or one read of a view takes milliseconds.
+constexpr int kHoldWaitMs = 2000;
+constexpr int kHoldRetryMs = 10;
+
+// The history view reads and shows the file in pieces of this size.
+constexpr size_t kViewPiece = 128 * 1024;
+
+constexpr char kChanged[] = "changed by another program during this order";
 
 std::string Join(std::string_view folder, std::string_view name) {
   std::string path(folder);
@@ -35,28 +44,50 @@ bool OrderFiles::Fail(const std::string& path, const std::string& reason,
   return false;
 }
 
-void OrderFiles::OpenBill() {
+bool OrderFiles::OpenWaiting(HeldFile* file, const std::string& path, Hold hold,
+                             std::string* err) const {
   std::string reason;
-  if (bill_.Open(paths_.bill, /*for_append=*/true, &reason) != IoStatus::kOk)
-    Fail(paths_.bill, reason, &bill_error_);
+  IoStatus status = file->Open(path, hold, &reason);
+  for (int waited = 0; status == IoStatus::kHeld && waited < kHoldWaitMs;
+       waited += kHoldRetryMs) {
+    SleepMilliseconds(kHoldRetryMs);
+    status = file->Open(path, hold, &reason);
+  }
+  if (status != IoStatus::kOk) return Fail(path, reason, err);
+  return true;
+}
+
+bool OrderFiles::OpenBill(std::string* err) {
+  std::string reason;
+  if (bill_.Open(paths_.bill, Hold::kExclusive, &reason) != IoStatus::kOk)
+    return Fail(paths_.bill, reason, err);
+  return true;
+}
+
+// This run's records lie end to end from bill_start_; a file of another size
+// was changed by a program that ignores the hold.
+bool OrderFiles::AppendToBill(std::string_view record, std::string* err) {
+  std::string reason;
+  uint64_t size = 0;
+  if (!bill_.is_open()) return Fail(paths_.bill, "not open", err);
+  if (bill_.Size(&size, &reason) != IoStatus::kOk) return Fail(paths_.bill, reason, err);
+  if (size != bill_end_) return Fail(paths_.bill, kChanged, err);
+  if (bill_.Append(record, &reason) != IoStatus::kOk) return Fail(paths_.bill, reason, err);
+  bill_end_ += record.size();
+  return true;
 }
 
 bool OrderFiles::AppendBillHeader(std::string* err) {
   std::string reason;
   if (!bill_.is_open()) return Fail(paths_.bill, "not open", err);
-  if (bill_.Size(&bill_start_, &reason) != IoStatus::kOk ||
-      bill_.Append(kBillHeader, &reason) != IoStatus::kOk)
-    return Fail(paths_.bill, reason, err);
-  return true;
+  if (bill_.Size(&bill_start_, &reason) != IoStatus::kOk) return Fail(paths_.bill, reason, err);
+  bill_end_ = bill_start_;
+  return AppendToBill(kBillHeader, err);
 }
 
 bool OrderFiles::AppendBillEntry(std::string_view dish_line, std::string_view quantity,
                                  std::string* err) {
-  std::string reason;
-  if (!bill_.is_open()) return Fail(paths_.bill, "not open", err);
-  if (bill_.Append(BillEntry(dish_line, quantity), &reason) != IoStatus::kOk)
-    return Fail(paths_.bill, reason, err);
-  return true;
+  return AppendToBill(BillEntry(dish_line, quantity), err);
 }
 
 bool OrderFiles::FinishBill(std::string* bill, std::string* err) {
@@ -64,6 +95,7 @@ bool OrderFiles::FinishBill(std::string* bill, std::string* err) {
   uint64_t end = 0;
   if (!bill_.is_open()) return Fail(paths_.bill, "not open", err);
   if (bill_.Size(&end, &reason) != IoStatus::kOk) return Fail(paths_.bill, reason, err);
+  if (end != bill_end_) return Fail(paths_.bill, kChanged, err);
   bill->resize(static_cast<size_t>(end - bill_start_));
   size_t done = 0;
   while (done < bill->size()) {
@@ -71,46 +103,50 @@ bool OrderFiles::FinishBill(std::string* bill, std::string* err) {
     if (bill_.ReadAt(bill_start_ + done, bill->data() + done, bill->size() - done, &count,
                      &reason) != IoStatus::kOk)
       return Fail(paths_.bill, reason, err);
-    if (count == 0) return Fail(paths_.bill, "shorter than written", err);
+    if (count == 0) return Fail(paths_.bill, kChanged, err);
     done += count;
   }
-  bill_.Close();
   return true;
 }
 
 bool OrderFiles::ArchiveBill(std::string_view bill, std::string* err) {
   std::string reason;
   HeldFile history;
-  IoStatus status = history.Open(paths_.history, /*for_append=*/true, &reason);
-  for (int waited = 0; status == IoStatus::kHeld && waited < kArchiveWaitMs;
-       waited += kArchiveRetryMs) {
-    SleepMilliseconds(kArchiveRetryMs);
-    status = history.Open(paths_.history, /*for_append=*/true, &reason);
+  bool archived = OpenWaiting(&history, paths_.history, Hold::kExclusive, err);
+  if (archived) {
+    std::string record;
+    record.reserve(bill.size() + kHistorySeparator.size());
+    record.append(bill).append(kHistorySeparator);
+    archived = history.Append(record, &reason) == IoStatus::kOk ||
+               Fail(paths_.history, reason, err);
   }
-  if (status != IoStatus::kOk) return Fail(paths_.history, reason, err);
-  std::string record;
-  record.reserve(bill.size() + kHistorySeparator.size());
-  record.append(bill).append(kHistorySeparator);
-  if (history.Append(record, &reason) != IoStatus::kOk)
-    return Fail(paths_.history, reason, err);
-  return true;
+  history.Close();
+  bill_.Close();
+  return archived;
 }
 
 bool OrderFiles::ReadOrderHistory(const std::function<void(std::string_view)>& show,
                                   std::string* err) {
   std::string reason;
-  HeldFile history;
-  if (history.Open(paths_.history, /*for_append=*/false, &reason) != IoStatus::kOk)
-    return Fail(paths_.history, reason, err);
-  char piece[4096];
-  for (uint64_t offset = 0;;) {
-    size_t count = 0;
-    if (history.ReadAt(offset, piece, sizeof piece, &count, &reason) != IoStatus::kOk)
+  std::string piece(kViewPiece, '\0');
+  // Appends are whole and made under an exclusive hold, so the size seen
+  // under a shared one covers whole records only, and those never change.
+  uint64_t size = 0;
+  for (uint64_t offset = 0; offset == 0 || offset < size;) {
+    HeldFile history;
+    if (!OpenWaiting(&history, paths_.history, Hold::kShared, err)) return false;
+    if (offset == 0 && history.Size(&size, &reason) != IoStatus::kOk)
       return Fail(paths_.history, reason, err);
-    if (count == 0) return true;
-    show({piece, count});
+    size_t count = 0;
+    size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), size - offset));
+    if (want > 0 && history.ReadAt(offset, piece.data(), want, &count, &reason) != IoStatus::kOk)
+      return Fail(paths_.history, reason, err);
+    history.Close();
+    if (count == 0) return true;  // empty, or cut short by another program
+    show({piece.data(), count});
     offset += count;
   }
+  return true;
 }
 
 }  // namespace order_console

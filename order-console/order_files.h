@@ -30,36 +30,42 @@ struct DataPaths {
 };
 
 /// The bill file and the order history of one run. The bill file is held
-/// from OpenBill() until FinishBill(), so one order is taken at a time.
-/// Every failing operation returns false and fills `err` with "<path>: <reason>".
+/// from OpenBill() until the bill is archived, so one order is taken at a
+/// time and bills reach the history in the order they were taken. Every
+/// record is appended whole or not at all. Every failing operation returns
+/// false and fills `err` with "<path>: <reason>".
 class OrderFiles {
  public:
   explicit OrderFiles(DataPaths paths) : paths_(std::move(paths)) {}
 
-  /// Opens and holds the bill file for appending; a failure is kept for bill_error().
-  void OpenBill();
-  /// Why the bill file could not be opened, or empty when it is open.
-  const std::string& bill_error() const { return bill_error_; }
+  /// Opens and holds the bill file for appending.
+  bool OpenBill(std::string* err);
   /// Appends the bill header, which starts this run's bill.
   bool AppendBillHeader(std::string* err);
-  /// Appends one entry to the bill, whole, with one write.
+  /// Appends one entry to the bill.
   bool AppendBillEntry(std::string_view dish_line, std::string_view quantity, std::string* err);
-  /// Reads back this run's bill, from its header to the end of the file, and
-  /// releases the bill file.
+  /// Reads back this run's bill, from its header to the end of the file; the
+  /// bill file stays held.
   bool FinishBill(std::string* bill, std::string* err);
-  /// Appends `bill` and the separator to the order history with one write,
-  /// waiting up to two seconds while another order console holds the file.
+  /// Appends `bill` and the separator to the order history, flushed, then
+  /// releases the bill file. Waits up to two seconds while another order
+  /// console holds the history.
   bool ArchiveBill(std::string_view bill, std::string* err);
-  /// Passes the whole order history, piece by piece, to `show`.
+  /// Passes the order history as it was when the view began, piece by piece,
+  /// to `show`. The history is held, shared with other views, only while a
+  /// piece is read, never while `show` runs, so a slow screen delays no
+  /// archive; an archive in progress is waited for.
   bool ReadOrderHistory(const std::function<void(std::string_view)>& show, std::string* err);
 
  private:
   bool Fail(const std::string& path, const std::string& reason, std::string* err) const;
+  bool AppendToBill(std::string_view record, std::string* err);
+  bool OpenWaiting(HeldFile* file, const std::string& path, Hold hold, std::string* err) const;
 
   DataPaths paths_;
   HeldFile bill_;
-  std::string bill_error_;
   uint64_t bill_start_ = 0;  // where this run's header begins
+  uint64_t bill_end_ = 0;    // where this run's last record ends
 };
 
 }  // namespace order_console

@@ -35,24 +35,23 @@ class OrderFilesTest : public testing::Test {
   std::string err_;
 };
 
-TEST_F(OrderFilesTest, BillFileIsHeldUntilTheBillIsFinished) {
+TEST_F(OrderFilesTest, BillFileIsHeldUntilTheBillIsArchived) {
   OrderFiles first(paths_), second(paths_);
-  first.OpenBill();
-  ASSERT_EQ(first.bill_error(), "");
-  second.OpenBill();
-  EXPECT_EQ(second.bill_error(), paths_.bill + ": in use by another order console");
+  ASSERT_TRUE(first.OpenBill(&err_)) << err_;
+  EXPECT_FALSE(second.OpenBill(&err_));
+  EXPECT_EQ(err_, paths_.bill + ": in use by another order console");
   ASSERT_TRUE(first.AppendBillHeader(&err_)) << err_;
   std::string bill;
   ASSERT_TRUE(first.FinishBill(&bill, &err_)) << err_;
   EXPECT_EQ(bill, kBillHeader);
+  ASSERT_TRUE(first.ArchiveBill(bill, &err_)) << err_;
   OrderFiles third(paths_);
-  third.OpenBill();
-  EXPECT_EQ(third.bill_error(), "");
+  EXPECT_TRUE(third.OpenBill(&err_)) << err_;
 }
 
 TEST_F(OrderFilesTest, ArchiveWaitsForAMomentaryHoldOnTheHistory) {
   HeldFile other;
-  ASSERT_EQ(other.Open(paths_.history, false, &err_), IoStatus::kOk);
+  ASSERT_EQ(other.Open(paths_.history, Hold::kExclusive, &err_), IoStatus::kOk);
   std::thread release([&other] {
     SleepMilliseconds(300);
     other.Close();
@@ -66,7 +65,7 @@ TEST_F(OrderFilesTest, ArchiveWaitsForAMomentaryHoldOnTheHistory) {
 
 TEST_F(OrderFilesTest, HistoryIsStreamedWholeInPieces) {
   std::string history;
-  for (int i = 0; history.size() < 10000; ++i) history += "bill " + std::to_string(i) + "\r\n";
+  for (int i = 0; history.size() < 300000; ++i) history += "bill " + std::to_string(i) + "\r\n";
   WriteFileBytes(paths_.history, history);
   OrderFiles files(paths_);
   std::string shown;

@@ -14,17 +14,15 @@ namespace order_console {
 
 const char kPathSeparator = '/';
 
+// Terminals read UTF-8 and act on C1 controls (U+009B starts a sequence).
+const bool kScreenReadsUtf8 = true;
+
 namespace {
 
 std::string Reason(int error) { return strerror(error); }
 
 class PosixConsole : public Console {
  public:
-  PosixConsole() {
-    // A closed output must lose the write, not end the program.
-    signal(SIGPIPE, SIG_IGN);
-  }
-
   void Write(std::string_view bytes) override { WriteAll(STDOUT_FILENO, bytes); }
 
   IoStatus Read(char* buffer, size_t capacity, size_t* count, std::string* err) override {
@@ -71,24 +69,53 @@ class PosixConsole : public Console {
 
 }  // namespace
 
+void SetUpProcess() {
+  // A descriptor left closed by whoever started us would be the next file
+  // opened: the bill would receive the screens, or be read as answers.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+  // A closed output loses the write, and the file-size limit fails the
+  // write, instead of ending the program between two records.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
+
 Console& StandardConsole() {
   static PosixConsole console;
   return console;
 }
 
-IoStatus HeldFile::Open(const std::string& path, bool for_append, std::string* err) {
+IoStatus HeldFile::Open(const std::string& path, Hold hold, std::string* err) {
   Close();
-  int flags = (for_append ? O_RDWR | O_APPEND : O_RDONLY) | O_CLOEXEC;
+  // Non-blocking, so a FIFO in the file's place cannot stop the open.
+  int flags = (hold == Hold::kExclusive ? O_RDWR | O_APPEND : O_RDONLY) | O_CLOEXEC | O_NOCTTY |
+              O_NONBLOCK;
   int fd;
   do {
     fd = open(path.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     *err = Reason(errno);
-    return errno == ENOENT ? IoStatus::kMissing : IoStatus::kFailed;
+    return IoStatus::kFailed;
   }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int error = errno;
+  struct stat info;
+  int error = 0;
+  if (fstat(fd, &info) != 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    error = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    close(fd);
+    *err = "not a regular file";
+    return IoStatus::kFailed;
+  } else if (flock(fd, (hold == Hold::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
     close(fd);
     if (error == EWOULDBLOCK) {
       *err = "in use by another order console";
@@ -113,23 +140,34 @@ IoStatus HeldFile::Size(uint64_t* size, std::string* err) {
 
 IoStatus HeldFile::Append(std::string_view bytes, std::string* err) {
   int fd = static_cast<int>(handle_);
-  ssize_t n;
-  do {
-    n = write(fd, bytes.data(), bytes.size());
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    *err = Reason(errno);
-    return IoStatus::kFailed;
+  // Termination signals wait until the record is whole or taken back.
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&ending, sig);
+  sigprocmask(SIG_BLOCK, &ending, &before);
+
+  // The hold is exclusive, so the end found here is where the write lands.
+  struct stat info;
+  int error = fstat(fd, &info) != 0 ? errno : 0;
+  bool sized = error == 0;
+  for (size_t done = 0; error == 0 && done < bytes.size();) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n == 0) {
+      error = ENOSPC;
+    } else if (errno != EINTR) {
+      error = errno;  // the disk is full, or the file-size limit is reached
+    }
   }
-  if (static_cast<size_t>(n) != bytes.size()) {
-    *err = "short write (disk full?)";
-    return IoStatus::kFailed;
+  if (error == 0 && fdatasync(fd) != 0) error = errno;
+  if (error != 0) {
+    while (sized && ftruncate(fd, info.st_size) != 0 && errno == EINTR) {
+    }
+    *err = Reason(error);
   }
-  if (fdatasync(fd) != 0) {
-    *err = Reason(errno);
-    return IoStatus::kFailed;
-  }
-  return IoStatus::kOk;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return error == 0 ? IoStatus::kOk : IoStatus::kFailed;
 }
 
 IoStatus HeldFile::ReadAt(uint64_t offset, char* buffer, size_t capacity, size_t* count,

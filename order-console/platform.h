@@ -13,12 +13,16 @@ namespace order_console {
 
 /// How one console or file operation ended.
 enum class IoStatus {
-  kOk,       ///< Done.
-  kEnd,      ///< End of input: nothing more will come.
-  kMissing,  ///< The file does not exist.
-  kHeld,     ///< Another program holds the file.
-  kFailed,   ///< Any other failure; the message says why.
+  kOk,      ///< Done.
+  kEnd,     ///< End of input: nothing more will come.
+  kHeld,    ///< Another program holds the file.
+  kFailed,  ///< Any other failure; the message says why.
 };
+
+/// Readies the process before it opens any file: standard streams that are
+/// closed are opened on the null device, so no data file is opened in their
+/// place, and a closed output or the file-size limit become errors, not death.
+void SetUpProcess();
 
 /// The process's standard input, output and error.
 class Console {
@@ -35,8 +39,18 @@ class Console {
 /// This process's own console.
 Console& StandardConsole();
 
-/// An existing file, opened with a hold that keeps other order consoles out
-/// of it until it is closed.
+/// Whether the screen reads stored text as UTF-8 and acts on C1 control
+/// characters (a terminal), rather than showing bytes in a code page.
+extern const bool kScreenReadsUtf8;
+
+/// How a file is held while it is open.
+enum class Hold {
+  kExclusive,  ///< read and append; no other order console may open it
+  kShared,     ///< read only; other readers may open it, appenders may not
+};
+
+/// An existing regular file, opened with a hold that keeps other order
+/// consoles out of it, or lets only readers in, until it is closed.
 class HeldFile {
  public:
   HeldFile() = default;
@@ -44,13 +58,15 @@ class HeldFile {
   HeldFile& operator=(const HeldFile&) = delete;
   ~HeldFile() { Close(); }
 
-  /// Opens `path`, which must exist, for reading, or for reading and appending.
-  IoStatus Open(const std::string& path, bool for_append, std::string* err);
+  /// Opens `path`, which must be an existing regular file, without ever
+  /// waiting: kHeld when another order console's hold is in the way.
+  IoStatus Open(const std::string& path, Hold hold, std::string* err);
   /// Whether a file is open.
   bool is_open() const { return handle_ != kClosed; }
   /// The file's current size in bytes.
   IoStatus Size(uint64_t* size, std::string* err);
-  /// Appends `bytes` with one write call and flushes them to stable storage.
+  /// Appends all of `bytes` and flushes them to stable storage, or nothing:
+  /// after a failed or short write the file is cut back to its old end.
   IoStatus Append(std::string_view bytes, std::string* err);
   /// Reads at most `capacity` bytes from `offset`; a count of 0 means end of file.
   IoStatus ReadAt(uint64_t offset, char* buffer, size_t capacity, size_t* count,

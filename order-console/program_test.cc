@@ -38,7 +38,7 @@ TEST_P(ProgramCaseTest, RunsThroughAPipe) {
   HeldFile other;
   std::string err;
   if (c.held != HeldFileName::kNone) {
-    ASSERT_EQ(other.Open(c.held == HeldFileName::kBill ? paths_.bill : paths_.history, false, &err),
+    ASSERT_EQ(other.Open(c.held == HeldFileName::kBill ? paths_.bill : paths_.history, Hold::kExclusive, &err),
               IoStatus::kOk)
         << err;
   }

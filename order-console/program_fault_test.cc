@@ -1,0 +1,408 @@
+// The real program against the faults an operator or an unlucky machine
+// brings: closed or failing standard streams, a full disk, the file-size
+// limit, files changed behind its back, a reader that never reads, signals
+// and hang-ups. Every case checks the message, the exit status and that both
+// data files still hold whole records only.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+
+#include "order_files.h"
+#include "program_cases.h"
+#include "test_fault_process.h"
+#include "test_records.h"
+#include "test_util.h"
+
+namespace order_console {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kRoti = "\r\n|  Roti                  |";
+const std::string kOrderInput = "2\n3\n1\n4\n5\n";  // Roti x4, then Complete Order
+const std::string kBill = std::string(kBillHeader) + BillEntry(kRoti, "4");
+const std::string kArchive = kBill + std::string(kHistorySeparator);
+const std::string kEarlierBill =
+    std::string(kBillHeader) + BillEntry("\r\n|  Lassi                 |", "1");
+
+// What a data file must hold after a run, given what it held before.
+enum class After {
+  kUnchanged,     // as before
+  kHeaderAdded,   // before, then a bill header
+  kOrderAdded,    // before, then this run's bill
+  kOrderArchived, // before, then this run's bill and the separator
+  kNotChecked,    // not a regular file
+};
+
+// Which data file a case makes into something else.
+enum class Odd { kNone, kBillFifo, kHistoryFifo, kBillMissing, kHistoryMissing, kBillHeld };
+
+// Equal bytes, or where they part, without printing megabytes.
+testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  auto near = [at](const std::string& s) {
+    size_t from = at < 40 ? 0 : at - 40;
+    return testing::PrintToString(s.substr(from, 80));
+  };
+  return testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
+                                     << " were expected; they part at byte " << at << ":\n  "
+                                     << near(actual) << "\nwhere expected\n  " << near(expected);
+}
+
+class ProgramFaultTest : public testing::Test {
+ protected:
+  ProgramFaultTest() : paths_(ORDER_CONSOLE_BASE_DIR), folder_(fs::path(paths_.bill).parent_path()) {
+    fs::create_directories(folder_);
+    Reset("", "");
+  }
+  ~ProgramFaultTest() override {
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+  }
+
+  void Reset(const std::string& bill, const std::string& history) {
+    for (const std::string& path : {paths_.bill, paths_.history}) fs::remove(path);
+    WriteFileBytes(paths_.bill, bill);
+    WriteFileBytes(paths_.history, history);
+  }
+
+  // A small tmpfs on the data folder, where the test may mount one.
+  bool MountSmallDisk(const char* options) {
+    if (mount("tmpfs", folder_.c_str(), "tmpfs", 0, options) != 0) return false;
+    mounted_ = true;
+    return true;
+  }
+
+  // Checks that the one line on standard error holds `message`, or that
+  // there is none.
+  static void ExpectMessage(const std::string& err, const std::string& message) {
+    if (message.empty()) {
+      EXPECT_EQ(err, "");
+      return;
+    }
+    EXPECT_EQ(err.rfind("order-console: ", 0), 0u) << err;
+    EXPECT_NE(err.find(message), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+  }
+
+  // Checks the file at `path` strictly, and against what it held before.
+  static void ExpectRecords(const std::string& path, bool history, const std::string& before,
+                            After after) {
+    if (after == After::kNotChecked) return;
+    std::optional<std::string> bytes = ReadFileBytes(path);
+    ASSERT_TRUE(bytes) << path;
+    std::vector<RecordBill> bills;
+    std::string err;
+    EXPECT_TRUE(history ? ParseHistoryFile(*bytes, &bills, &err) : ParseBillFile(*bytes, &bills, &err))
+        << path << ": " << err;
+    std::string expected = before;
+    if (after == After::kHeaderAdded) expected += kBillHeader;
+    if (after == After::kOrderAdded) expected += kBill;
+    if (after == After::kOrderArchived) expected += history ? kArchive : kBill;
+    EXPECT_TRUE(SameBytes(*bytes, expected)) << path;
+  }
+
+  DataPaths paths_;
+  fs::path folder_;
+  bool mounted_ = false;
+};
+
+// Faults present when the program starts.
+struct StartFault {
+  std::string name;
+  Launch launch = {};
+  std::string input = kOrderInput;
+  std::string bill_before = "";
+  Odd odd = Odd::kNone;
+  int status = 0;
+  std::string message = "";  // held by the one line on standard error; empty: none
+  After bill = After::kOrderAdded;
+  After history = After::kOrderArchived;
+  std::string screen = "";  // a text the screen must hold, when output is a pipe
+};
+
+void PrintTo(const StartFault& c, std::ostream* os) { *os << c.name; }
+
+class StartFaultTest : public ProgramFaultTest, public testing::WithParamInterface<StartFault> {};
+
+TEST_P(StartFaultTest, KeepsWholeRecords) {
+  const StartFault& c = GetParam();
+  Reset(c.bill_before, "");
+  HeldFile other;
+  std::string err;
+  switch (c.odd) {
+    case Odd::kNone:
+      break;
+    case Odd::kBillFifo:
+    case Odd::kHistoryFifo: {
+      const std::string& path = c.odd == Odd::kBillFifo ? paths_.bill : paths_.history;
+      fs::remove(path);
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+      break;
+    }
+    case Odd::kBillMissing:
+      fs::remove(paths_.bill);
+      break;
+    case Odd::kHistoryMissing:
+      fs::remove(paths_.history);
+      break;
+    case Odd::kBillHeld:
+      ASSERT_EQ(other.Open(paths_.bill, Hold::kExclusive, &err), IoStatus::kOk) << err;
+      break;
+  }
+
+  FaultProcess program(ORDER_CONSOLE_EXE, c.launch);
+  program.Send(c.input);
+  Ending ending = program.Finish();
+  other.Close();
+
+  EXPECT_FALSE(ending.hung);
+  EXPECT_EQ(ending.signal, 0);
+  EXPECT_EQ(ending.status, c.status);
+  if (c.launch.err == Stream::kPipe) ExpectMessage(program.err(), c.message);
+  if (!c.screen.empty()) {
+    EXPECT_NE(program.out().find(c.screen), std::string::npos) << program.out().substr(0, 2000);
+  }
+  ExpectRecords(paths_.bill, false, c.bill_before,
+                c.odd == Odd::kBillFifo || c.odd == Odd::kBillMissing ? After::kNotChecked : c.bill);
+  ExpectRecords(paths_.history, true, "",
+                c.odd == Odd::kHistoryFifo || c.odd == Odd::kHistoryMissing ? After::kNotChecked
+                                                                          : c.history);
+}
+
+const Stream kClosed = Stream::kClosed;
+const std::string kAdminView = "1\n1\n4\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, StartFaultTest,
+    testing::Values(
+        // Closed standard streams must not become the data files.
+        StartFault{.name = "ClosedOutput", .launch = {.out = kClosed}},
+        StartFault{.name = "ClosedInput", .launch = {.in = kClosed}, .bill_before = kEarlierBill,
+                   .bill = After::kUnchanged, .history = After::kUnchanged},
+        StartFault{.name = "ClosedErrorWithMissingHistory", .launch = {.err = kClosed},
+                   .odd = Odd::kHistoryMissing, .status = 1},
+        StartFault{.name = "ClosedErrorWithUnreadableInput",
+                   .launch = {.in = Stream::kDirectory, .err = kClosed},
+                   .bill_before = kEarlierBill, .status = 1, .bill = After::kUnchanged,
+                   .history = After::kUnchanged},
+        StartFault{.name = "AllStreamsClosed", .launch = {.in = kClosed, .out = kClosed, .err = kClosed},
+                   .bill_before = kEarlierBill, .bill = After::kUnchanged,
+                   .history = After::kUnchanged},
+        // Output that fails loses the screens, never the order.
+        StartFault{.name = "FullOutput", .launch = {.out = Stream::kDevFull}},
+        StartFault{.name = "BrokenOutput", .launch = {.out = Stream::kBrokenPipe}},
+        StartFault{.name = "FullErrorOutput", .launch = {.err = Stream::kDevFull},
+                   .odd = Odd::kHistoryMissing, .status = 1},
+        StartFault{.name = "UnreadableInput", .launch = {.in = Stream::kDirectory}, .status = 1,
+                   .message = "standard input: ", .bill = After::kUnchanged,
+                   .history = After::kUnchanged},
+        StartFault{.name = "NullInput", .launch = {.in = Stream::kDevNull},
+                   .bill = After::kUnchanged, .history = After::kUnchanged},
+        // Files missing, held or not regular files.
+        StartFault{.name = "MissingBill", .odd = Odd::kBillMissing, .status = 1,
+                   .message = "bill.txt: ", .history = After::kUnchanged},
+        StartFault{.name = "MissingHistoryKeepsTheBill", .odd = Odd::kHistoryMissing, .status = 1,
+                   .message = "order-history.txt: ", .screen = kBill},
+        StartFault{.name = "HeldBill", .odd = Odd::kBillHeld, .status = 1,
+                   .message = "bill.txt: in use by another order console",
+                   .bill = After::kUnchanged, .history = After::kUnchanged},
+        StartFault{.name = "BillIsAFifo", .odd = Odd::kBillFifo, .status = 1,
+                   .message = "bill.txt: not a regular file", .history = After::kUnchanged},
+        StartFault{.name = "HistoryIsAFifoAtCompletion", .odd = Odd::kHistoryFifo, .status = 1,
+                   .message = "order-history.txt: not a regular file"},
+        StartFault{.name = "HistoryIsAFifoInTheView", .input = kAdminView, .odd = Odd::kHistoryFifo,
+                   .bill = After::kUnchanged,
+                   .screen = "The order history cannot be read: "},
+        // The file-size limit: already reached, or reached inside an entry.
+        StartFault{.name = "FileSizeLimitReached", .launch = {.file_size_limit = 96},
+                   .bill_before = kEarlierBill, .status = 1, .message = "bill.txt: ",
+                   .bill = After::kUnchanged, .history = After::kUnchanged},
+        StartFault{.name = "FileSizeLimitInsideAnEntry", .launch = {.file_size_limit = 96 + 60},
+                   .bill_before = kEarlierBill, .status = 1, .message = "bill.txt: ",
+                   .bill = After::kHeaderAdded, .history = After::kUnchanged}),
+    [](const testing::TestParamInfo<StartFault>& c) { return c.param.name; });
+
+// The disk fills up inside a record: the record is taken back whole, the run
+// ends with the system's reason, and earlier records are untouched.
+TEST_F(ProgramFaultTest, FullDiskTakesBackTheTornRecord) {
+  constexpr size_t kPage = 4096;
+  if (!MountSmallDisk("size=64k,mode=0755"))
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root with CAP_SYS_ADMIN)";
+  for (bool history_fills : {false, true}) {
+    SCOPED_TRACE(history_fills ? "history fills up" : "bill fills up");
+    // The history holds whole archives up to 92 bytes short of a page, so the
+    // next archive (154 bytes) does not fit; the bill gets a page of its own.
+    std::string history;
+    while (history_fills && history.size() + kArchive.size() <= kPage - 92) history += kArchive;
+    Reset("", history);
+    std::string filler = (folder_ / "filler").string();
+    fs::remove(filler);
+    {
+      int fd = open(filler.c_str(), O_WRONLY | O_CREAT, 0600);
+      ASSERT_GE(fd, 0);
+      std::string page(kPage, 'f');
+      while (write(fd, page.data(), page.size()) == static_cast<ssize_t>(page.size())) {
+      }
+      off_t size = lseek(fd, 0, SEEK_END);
+      ASSERT_EQ(ftruncate(fd, size - static_cast<off_t>(kPage) - (size % kPage)), 0);
+      close(fd);
+    }
+
+    // Sixty-four entries: the header and 63 entries fill the bill's page
+    // exactly, the last is torn at 32 bytes.
+    std::string input = "2\n";
+    std::string bill(kBillHeader);
+    int entries = history_fills ? 1 : 64;
+    for (int i = 0; i < entries; ++i) {
+      input += "3\n1\n4\n";
+      if (i < 63) bill += BillEntry(kRoti, "4");
+    }
+    FaultProcess program(ORDER_CONSOLE_EXE, {});
+    program.Send(input + "5\n");
+    Ending ending = program.Finish();
+
+    EXPECT_EQ(ending.status, 1);
+    ExpectMessage(program.err(), (history_fills ? "order-history.txt: " : "bill.txt: ") +
+                                     std::string("No space left on device"));
+    ExpectRecords(paths_.bill, false, bill, After::kUnchanged);
+    ExpectRecords(paths_.history, true, history, After::kUnchanged);
+    if (history_fills) {
+      EXPECT_NE(program.out().find(kBill), std::string::npos);
+    }
+    fs::remove(filler);
+  }
+}
+
+TEST_F(ProgramFaultTest, ReadOnlyDataFolderRefusesOrders) {
+  if (!MountSmallDisk("size=64k,mode=0755"))
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root with CAP_SYS_ADMIN)";
+  Reset(kEarlierBill, kEarlierBill + std::string(kHistorySeparator));
+  ASSERT_EQ(mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  FaultProcess program(ORDER_CONSOLE_EXE, {});
+  program.Send(kOrderInput);
+  Ending ending = program.Finish();
+  EXPECT_EQ(ending.status, 1);
+  ExpectMessage(program.err(), "bill.txt: Read-only file system");
+  ExpectRecords(paths_.bill, false, kEarlierBill, After::kUnchanged);
+}
+
+// Another program cuts the bill file short while an order is taken.
+TEST_F(ProgramFaultTest, BillShortenedDuringTheOrderIsSaid) {
+  Reset(kEarlierBill, "");
+  FaultProcess program(ORDER_CONSOLE_EXE, {});
+  program.Send("2\n3\n1\n4\n");
+  ASSERT_TRUE(program.WaitForOutput(QuantityPrompt()));
+  ASSERT_TRUE(program.WaitForOutput("Enter Your Option(1-6) >"));
+  fs::resize_file(paths_.bill, 0);
+  program.Send("5\n");
+  Ending ending = program.Finish();
+
+  EXPECT_EQ(ending.signal, 0);
+  EXPECT_EQ(ending.status, 1);
+  ExpectMessage(program.err(), "bill.txt: changed by another program");
+  ExpectRecords(paths_.bill, false, "", After::kUnchanged);
+  ExpectRecords(paths_.history, true, "", After::kUnchanged);
+}
+
+// An admin pipes the history view into a pager and leaves it there: other
+// consoles still complete orders at once, and other views still show the
+// history.
+TEST_F(ProgramFaultTest, UnreadHistoryViewDelaysNobody) {
+  std::string history;
+  while (history.size() < (2u << 20)) history += kArchive;
+  Reset("", history);
+  // The order begins first and holds the bill file; the admin's console
+  // then views the history without it.
+  FaultProcess order(ORDER_CONSOLE_EXE, {});
+  order.Send("2\n3\n1\n4\n");
+  ASSERT_TRUE(order.WaitForOutput(QuantityPrompt()));
+  ASSERT_TRUE(order.WaitForOutput("Enter Your Option(1-6) >"));
+  FaultProcess stuck(ORDER_CONSOLE_EXE, {});
+  stuck.Send(kAdminView);
+  usleep(500 * 1000);  // long enough to fill its output pipe
+
+  auto start = std::chrono::steady_clock::now();
+  order.Send("5\n");
+  Ending ordered = order.Finish();
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(ordered.status, 0) << order.err();
+  EXPECT_LT(took, std::chrono::milliseconds(1500));
+
+  FaultProcess view(ORDER_CONSOLE_EXE, {});
+  view.Send(kAdminView);
+  Ending viewed = view.Finish();
+  EXPECT_EQ(viewed.status, 0);
+  EXPECT_TRUE(SameBytes(view.out(), WelcomeScreen() + AdminScreen() + history + kArchive + AdminScreen()));
+
+  // The stuck view, read at last, shows the history as it was when it began.
+  Ending unstuck = stuck.Finish();
+  EXPECT_EQ(unstuck.status, 0);
+  EXPECT_TRUE(SameBytes(stuck.out(), WelcomeScreen() + AdminScreen() + history + AdminScreen()));
+  ExpectRecords(paths_.history, true, history, After::kOrderArchived);
+}
+
+// A bill on the customer's screen is a bill in the order history: while the
+// history is held the bill is not shown, and a kill right after it is shown
+// finds it archived.
+TEST_F(ProgramFaultTest, BillIsShownOnlyOnceArchived) {
+  Reset("", "");
+  HeldFile other;
+  std::string err;
+  ASSERT_EQ(other.Open(paths_.history, Hold::kExclusive, &err), IoStatus::kOk) << err;
+  FaultProcess program(ORDER_CONSOLE_EXE, {});
+  program.Send(kOrderInput);
+  bool shown_while_held = program.WaitForOutput(kBill, 700);
+  EXPECT_FALSE(shown_while_held) << "the bill was shown before it was archived";
+  other.Close();
+  if (!shown_while_held) {
+    ASSERT_TRUE(program.WaitForOutput(kBill));
+  }
+  kill(program.pid(), SIGKILL);
+  program.Finish();
+  ExpectRecords(paths_.history, true, "", After::kOrderArchived);
+  ExpectRecords(paths_.bill, false, "", After::kOrderAdded);
+}
+
+// Signals and a hang-up in the middle of an order end the run as the system
+// does by default, leaving whole records.
+TEST_F(ProgramFaultTest, SignalsMidOrderLeaveWholeRecords) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, 0}) {
+    SCOPED_TRACE(sig == 0 ? "terminal hung up" : strsignal(sig));
+    Reset(kEarlierBill, "");
+    FaultProcess program(ORDER_CONSOLE_EXE, {.terminal = sig == 0});
+    std::string line_end = sig == 0 ? "\r" : "\n";
+    program.Send("2" + line_end);
+    ASSERT_TRUE(program.WaitForOutput("Enter Your Option(1-6) >"));
+    program.Send("3" + line_end + "1" + line_end);
+    ASSERT_TRUE(program.WaitForOutput(QuantityPrompt()));
+    program.Send("4" + line_end);
+    ASSERT_TRUE(program.WaitForOutput("Enter Your Option(1-6) >"));
+    if (sig == 0) {
+      program.CloseInput();
+    } else {
+      kill(program.pid(), sig);
+    }
+    Ending ending = program.Finish();
+    EXPECT_EQ(ending.signal, sig == 0 ? SIGHUP : sig);
+    if (sig != 0) {
+      EXPECT_EQ(program.err(), "");
+    }
+    ExpectRecords(paths_.bill, false, kEarlierBill, After::kOrderAdded);
+    ExpectRecords(paths_.history, true, "", After::kUnchanged);
+  }
+}
+
+}  // namespace
+}  // namespace order_console
