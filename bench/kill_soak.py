@@ -4,7 +4,7 @@ data folder of its own, each run killed with SIGKILL at a random moment. In a
 quarter of the runs an admin's view reads the order history meanwhile (a
 shared hold on it until the kill), so a completion has to wait for it. Then
 both files are read strictly and the figures printed; every one after
-"completed" must be 0:
+"archived" must be 0:
 
   torn          bytes in either file that are not a whole record
   lost          a run that ended normally after completing, with no archive
@@ -80,13 +80,14 @@ def main():
     rng = random.Random(args.seed)
     exe, data = build_console("kill-soak")
 
-    # The kill moments spread over a whole run's length, and a little past it.
+    # The kill moments spread over the length of a slow run, and a little past
+    # it: run lengths vary with the disk's flushes.
     lengths = []
-    for calibration in range(5):
+    for calibration in range(20):
         start = time.monotonic()
         play(exe, order_input(f"c{calibration}", rng)[0], None)
         lengths.append(time.monotonic() - start)
-    span = statistics.median(lengths) * 1.2
+    span = statistics.quantiles(lengths, n=10)[-1] * 1.2
 
     completing, ended, killed, failed, printed = {}, {}, 0, 0, set()
     for run in range(runs):
@@ -130,7 +131,7 @@ def main():
     unarchived = sum(1 for name in printed if not archived.get(name))
 
     figures = {
-        "runs": runs, "killed": killed, "completed": sum(1 for name in ended if archived.get(name)),
+        "runs": runs, "killed": killed, "archived": sum(1 for name in ended if archived.get(name)),
         "torn": torn_bills + torn_archives, "lost": lost, "doubled": doubled, "unlike": unlike,
         "unarchived": unarchived, "mixed": mixed, "failed": failed,
     }
@@ -138,7 +139,7 @@ def main():
           f" bill.txt {len(bill_bytes)} bytes, order-history.txt {len(history_bytes)} bytes")
     print("  ".join(f"{key} {value}" for key, value in figures.items()))
     faults = {key: value for key, value in figures.items()
-              if key not in ("runs", "killed", "completed") and value}
+              if key not in ("runs", "killed", "archived") and value}
     return 1 if faults else 0
 
 

@@ -193,12 +193,11 @@ class CuttingConsole : public ScriptedConsole {
 };
 
 // One run as the program's entry makes it: its exit status and its error line.
-int Run(ScriptedConsole& console, const DataPaths& paths, std::string* error) {
+int Run(Console& console, const DataPaths& paths, std::string* error) {
   OrderFiles files(paths);
-  int status = RunMenuFlow(console, files);
-  *error = console.errors;
-  if (!error->empty() && error->back() == '\n') error->pop_back();
-  return status;
+  RunOutcome outcome = RunMenuFlow(console, files);
+  *error = outcome.error;
+  return outcome.failed ? 1 : 0;
 }
 
 }  // namespace
@@ -228,7 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  scene & kHistoryMissing ? std::nullopt : std::optional(history_before));
   HeldFile other;
   std::string err;
-  if (scene & kBillHeld && other.Open(paths.bill, false, &err) != IoStatus::kOk)
+  if (scene & kBillHeld && other.Open(paths.bill, Hold::kExclusive, &err) != IoStatus::kOk)
     Fault("cannot hold the bill file", "", err);
 
   std::vector<std::string> reads;
