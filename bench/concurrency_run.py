@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Concurrency run: consoles at once on one data folder (8 by default), each
-looping orders and admin views until the time is up. Then the figures; every
-one after "views" must be 0:
+looping orders and admin views until the time is up, beside one admin whose
+views are read only after a pause (a pager left open) over a history larger
+than a pipe holds. Then the figures; every one after "stalled" must be 0:
 
   overlapping   two orders taken at once (one accepted before the other's
                 last answer before completion)
   refused-badly a console refused an order without status 1 and the one
                 line "... in use by another order console"
   failed        a run that ended otherwise than with status 0 or a refusal
+                (a completion that could not archive its bill among them)
   unread        a view that said the order history cannot be read
   torn-views    a view that showed bytes which are not whole history records
   torn          bytes in either file that are not whole records
@@ -28,11 +30,13 @@ import threading
 import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-from console_records import (HEADER, IN_USE, ORDERING_PROMPT, build_console, data_files,
-                             quantities, read_bills, read_history, start_console)
+from console_records import (BORDER, HEADER, IN_USE, LINES, ORDERING_PROMPT, SEPARATOR,
+                             build_console, data_files, quantities, read_bills, read_history,
+                             start_console)
 
 ADMIN_MENU = b"\r\nWelcome to Restaurant Admin"
 UNREADABLE = b"The order history cannot be read"
+STALL_SECONDS = 2.5  # longer than a completion waits for the history
 
 
 def read_until(console, text, out):
@@ -51,7 +55,7 @@ class Tally:
     def __init__(self):
         self.lock = threading.Lock()
         self.counts = {key: 0 for key in (
-            "orders", "refused", "views", "overlapping", "refused-badly", "failed", "unread",
+            "orders", "refused", "views", "stalled", "overlapping", "refused-badly", "failed", "unread",
             "torn-views")}
         self.spans = []       # (accepted, last answer before completion) of each order
         self.completed = []   # tags of orders that ended with status 0 after "5"
@@ -97,10 +101,15 @@ def order(exe, tag, rng, tally):
         tally.add("failed")
 
 
-def view(exe, tally):
+def view(exe, tally, stall=0):
     console = start_console(exe)
-    out, err = console.communicate(b"1\n1\n4\n")
-    tally.add("views")
+    console.stdin.write(b"1\n1\n4\n")
+    console.stdin.close()
+    time.sleep(stall)
+    out = console.stdout.read()
+    console.stderr.read()
+    console.wait()
+    tally.add("stalled" if stall else "views")
     if console.returncode != 0:
         tally.add("failed")
     # The history shown lies between the admin menu's two showings.
@@ -127,6 +136,17 @@ def console_loop(exe, number, deadline, seed, tally):
         runs += 1
 
 
+def stalled_loop(exe, deadline, tally):
+    while time.monotonic() < deadline:
+        view(exe, tally, STALL_SECONDS)
+
+
+def earlier_history(count):
+    """Whole archived bills of earlier orders, tagged "e<n>"."""
+    return b"".join(HEADER + LINES[n % len(LINES)] + f" xe{n}.0|".encode() + BORDER + SEPARATOR
+                    for n in range(count))
+
+
 def owner(bill):
     """The order whose entries a bill holds: None without entries, "mixed"
     when several orders' entries are in it."""
@@ -141,10 +161,12 @@ def main():
     parser.add_argument("--seed", type=int, default=int(time.time()))
     args = parser.parse_args()
     exe, data = build_console("concurrency")
+    (data / "order-history.txt").write_bytes(earlier_history(600))
     tally = Tally()
     deadline = time.monotonic() + args.seconds
     threads = [threading.Thread(target=console_loop, args=(exe, n, deadline, args.seed, tally))
                for n in range(args.consoles)]
+    threads.append(threading.Thread(target=stalled_loop, args=(exe, deadline, tally)))
     for thread in threads:
         thread.start()
     for thread in threads:
@@ -156,6 +178,7 @@ def main():
     bills, torn_bills = read_bills(bill_bytes)
     archives, torn_archives = read_history(history_bytes)
     bill_of = {owner(bill): bill for bill in bills}
+    archives = [bill for bill in archives if not (owner(bill) or "").startswith("e")]
     archived_owners = [owner(bill) for bill in archives]
     completed = set(tally.completed)
     in_bill_order = [owner(bill) for bill in bills if owner(bill) in completed]
@@ -172,7 +195,7 @@ def main():
           f" bill.txt {len(bill_bytes)} bytes, order-history.txt {len(history_bytes)} bytes")
     print("  ".join(f"{key} {value}" for key, value in figures.items()))
     faults = [key for key, value in figures.items()
-              if key not in ("orders", "refused", "views") and value]
+              if key not in ("orders", "refused", "views", "stalled") and value]
     return 1 if faults else 0
 
 
