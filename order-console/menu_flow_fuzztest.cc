@@ -185,6 +185,8 @@ class CuttingConsole : public ScriptedConsole {
     if (++reads_ == cut_at_) std::filesystem::resize_file(bill_, 0);
     return ScriptedConsole::Read(buffer, capacity, count, err);
   }
+  /// Whether the bill file was emptied.
+  bool cut() const { return cut_at_ != 0 && reads_ >= cut_at_; }
 
  private:
   std::string bill_;
@@ -248,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           std::string_view(console.shown).substr(unsafe > 20 ? unsafe - 20 : 0, 40));
   // A bill file changed behind the console's back has no model: the run must
   // only end cleanly.
-  if (history_kind == kBillCut && number != 0) return 0;
+  if (console.cut()) return 0;
 
   Outcome expected = Model(Lines(input, scene & kReadFailsAtEnd), scene);
   if (status != expected.status)
