@@ -45,21 +45,40 @@ namespace {
 // Stored text is almost all plain ASCII, so it is checked a block at a time
 // with a test the compiler turns into vector instructions, and a piece with
 // nothing to replace is written as it is.
-constexpr size_t kBlock = 64;
+constexpr size_t kBlock = 256;
 
 // Whether `c` may need replacing: a control other than CR, LF and TAB, DEL,
 // and on a UTF-8 screen any byte above ASCII.
 template <bool kUtf8>
-inline bool NeedsLook(unsigned char c) {
-  return ((c < 0x20) & (c != '\r') & (c != '\n') & (c != '\t')) |
-         (kUtf8 ? c >= 0x7f : c == 0x7f);
+bool NeedsLook(unsigned char c) {
+  return (c < 0x20 && c != '\r' && c != '\n' && c != '\t') || (kUtf8 ? c >= 0x7f : c == 0x7f);
 }
 
+// On x86-64 Linux the loader picks the AVX2 build of the block check where
+// the processor has it: twice the bytes per instruction.
+#if defined(__x86_64__) && defined(__linux__)
+#define ORDER_CONSOLE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ORDER_CONSOLE_VECTOR_CLONES
+#endif
+
+// How many bytes at the start of `bytes`, in whole blocks, need no look.
+// CR, LF and TAB are lifted above the controls, so that one minimum and one
+// maximum per block tell; the loop has no branch and vectorizes.
 template <bool kUtf8>
-bool BlockIsPlain(const unsigned char* bytes) {
-  bool look = false;
-  for (size_t i = 0; i < kBlock; ++i) look |= NeedsLook<kUtf8>(bytes[i]);
-  return !look;
+ORDER_CONSOLE_VECTOR_CLONES size_t PlainBlocks(const unsigned char* bytes, size_t size) {
+  size_t at = 0;
+  for (; size - at >= kBlock; at += kBlock) {
+    unsigned char lowest = 0xff, highest = 0;
+    for (size_t i = 0; i < kBlock; ++i) {
+      unsigned char c = bytes[at + i];
+      auto lift = static_cast<unsigned char>(((c == '\r') | (c == '\n') | (c == '\t')) << 5);
+      lowest = std::min(lowest, static_cast<unsigned char>(c | lift));
+      highest = std::max(highest, kUtf8 ? c : static_cast<unsigned char>(c == 0x7f ? 0xff : 0));
+    }
+    if (lowest < 0x20 || highest >= 0x7f) break;
+  }
+  return at;
 }
 
 // Shows the character at the start of `bytes` into `shown` and gives the
@@ -137,8 +156,7 @@ void ShowPiece(Console& console, std::string_view piece, std::string* partial,
 
   auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
   size_t size = piece.size();
-  size_t at = 0;
-  while (size - at >= kBlock && BlockIsPlain<kUtf8>(bytes + at)) at += kBlock;
+  size_t at = PlainBlocks<kUtf8>(bytes, size);
   while (at < size && !NeedsLook<kUtf8>(bytes[at])) ++at;
   if (at == size && shown->empty()) {
     console.Write(piece);
@@ -146,17 +164,21 @@ void ShowPiece(Console& console, std::string_view piece, std::string* partial,
   }
   shown->append(piece.data(), at);
   while (at < size) {
-    if (size - at >= kBlock && BlockIsPlain<kUtf8>(bytes + at)) {
-      shown->append(piece.data() + at, kBlock);
-      at += kBlock;
-      continue;
+    // A block that needs a look is shown character by character, then the
+    // blocks behind it are checked again.
+    size_t block_end = std::min(size, at + kBlock);
+    while (at < block_end) {
+      size_t used = ShowCharacter<kUtf8>(bytes + at, size - at, shown);
+      if (used == 0) {
+        partial->assign(piece.substr(at));
+        console.Write(*shown);
+        return;
+      }
+      at += used;
     }
-    size_t used = ShowCharacter<kUtf8>(bytes + at, size - at, shown);
-    if (used == 0) {
-      partial->assign(piece.substr(at));
-      break;
-    }
-    at += used;
+    size_t plain = PlainBlocks<kUtf8>(bytes + at, size - at);
+    shown->append(piece.data() + at, plain);
+    at += plain;
   }
   console.Write(*shown);
 }

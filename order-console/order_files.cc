@@ -130,18 +130,27 @@ bool OrderFiles::ReadOrderHistory(const std::function<void(std::string_view)>& s
   std::string reason;
   std::string piece(kViewPiece, '\0');
   // Appends are whole and made under an exclusive hold, so the size seen
-  // under a shared one covers whole records only, and those never change.
+  // under a shared one covers whole records only, and those never change:
+  // the hold is needed to learn the size, and to read only where the open
+  // file itself is the hold.
+  HeldFile history;
+  bool held = false;
   uint64_t size = 0;
   for (uint64_t offset = 0; offset == 0 || offset < size;) {
-    HeldFile history;
-    if (!OpenWaiting(&history, paths_.history, Hold::kShared, err)) return false;
-    if (offset == 0 && history.Size(&size, &reason) != IoStatus::kOk)
-      return Fail(paths_.history, reason, err);
+    if (!history.is_open()) {
+      if (!OpenWaiting(&history, paths_.history, Hold::kShared, err)) return false;
+      held = true;
+      if (offset == 0 && history.Size(&size, &reason) != IoStatus::kOk)
+        return Fail(paths_.history, reason, err);
+    }
     size_t count = 0;
     size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), size - offset));
     if (want > 0 && history.ReadAt(offset, piece.data(), want, &count, &reason) != IoStatus::kOk)
       return Fail(paths_.history, reason, err);
-    history.Close();
+    if (held) {  // never held while the screen is written
+      if (!history.Unhold()) history.Close();
+      held = false;
+    }
     if (count == 0) return true;  // empty, or cut short by another program
     show({piece.data(), count});
     offset += count;

@@ -97,6 +97,8 @@ TEST_F(OrderFilesHoldTest, BillShortenedBehindTheHoldIsSaid) {
   ASSERT_TRUE(files.OpenBill(&err_)) << err_;
   ASSERT_TRUE(files.AppendBillHeader(&err_)) << err_;
   WriteFileBytes(paths_.bill, "");
+  if (ReadFileBytes(paths_.bill) != "")
+    GTEST_SKIP() << "the hold keeps every other program out of the bill here";
   EXPECT_FALSE(files.AppendBillEntry("\r\n|  Roti                  |", "1", &err_));
   EXPECT_EQ(err_, paths_.bill + ": changed by another program during this order");
   std::string bill;

@@ -184,6 +184,8 @@ IoStatus HeldFile::ReadAt(uint64_t offset, char* buffer, size_t capacity, size_t
   return IoStatus::kOk;
 }
 
+bool HeldFile::Unhold() { return flock(static_cast<int>(handle_), LOCK_UN) == 0; }
+
 void HeldFile::Close() {
   if (!is_open()) return;
   close(static_cast<int>(handle_));  // also releases the flock

@@ -6,11 +6,17 @@ namespace order_console {
 
 const char kPathSeparator = '\\';
 
+// The console shows bytes in its code page and does not act on C1 controls.
+const bool kScreenReadsUtf8 = false;
+
 namespace {
 
 // ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT: the console
 // collects a whole line with its own editing and echo.
 constexpr DWORD kLineMode = 7;
+
+// Ctrl+Z, the console's end-of-input key, arrives as this byte.
+constexpr char kEndOfInputKey = 0x1a;
 
 // The largest count one ReadFile or WriteFile call takes.
 constexpr size_t kMaxTransfer = 1u << 30;
@@ -56,6 +62,13 @@ class Win32Console : public Console {
       return IoStatus::kFailed;
     }
     if (n == 0) return IoStatus::kEnd;
+    // At a console, a line that is Ctrl+Z alone ends input, as Ctrl+D does
+    // at a terminal; from a pipe or file the byte is an answer like any other.
+    DWORD mode = 0;
+    std::string_view line(buffer, n);
+    if (!line.empty() && line[0] == kEndOfInputKey && GetConsoleMode(in, &mode) &&
+        (line.size() == 1 || line.substr(1) == "\r\n"))
+      return IoStatus::kEnd;
     *count = n;
     return IoStatus::kOk;
   }
@@ -82,18 +95,25 @@ bool Seek(HANDLE file, uint64_t offset, DWORD method, uint64_t* position) {
 
 }  // namespace
 
+// A Windows process's standard handles are not reused by files it opens,
+// and a closed output only fails the write.
+void SetUpProcess() {}
+
 Console& StandardConsole() {
   static Win32Console console;
   return console;
 }
 
-IoStatus HeldFile::Open(const std::string& path, bool for_append, std::string* err) {
+IoStatus HeldFile::Open(const std::string& path, Hold hold, std::string* err) {
   Close();
-  // The bill is read back through the handle it is written with, so an
-  // append handle reads too. Share mode 0 is the hold: no other opener gets
-  // the file while this handle lives.
-  DWORD access = for_append ? FILE_READ_DATA | FILE_WRITE_DATA : FILE_READ_DATA;
-  HANDLE file = CreateFileA(path.c_str(), access, 0, nullptr, OPEN_EXISTING,
+  // The share mode is the hold. The bill and the history's appender share
+  // with nobody; readers of the history share with other readers only, so
+  // an appender and a reader wait for each other, and readers do not.
+  // The bill is read back through the handle it is written with.
+  bool exclusive = hold == Hold::kExclusive;
+  DWORD access = exclusive ? FILE_READ_DATA | FILE_WRITE_DATA : FILE_READ_DATA;
+  DWORD share = exclusive ? 0 : FILE_SHARE_READ;
+  HANDLE file = CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
@@ -102,8 +122,12 @@ IoStatus HeldFile::Open(const std::string& path, bool for_append, std::string* e
       return IoStatus::kHeld;
     }
     *err = Reason(error);
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? IoStatus::kMissing
-                                                                          : IoStatus::kFailed;
+    return IoStatus::kFailed;
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    *err = "not a regular file";
+    return IoStatus::kFailed;
   }
   handle_ = reinterpret_cast<intptr_t>(file);
   return IoStatus::kOk;
@@ -129,17 +153,24 @@ IoStatus HeldFile::Append(std::string_view bytes, std::string* err) {
     *err = "record too large";
     return IoStatus::kFailed;
   }
-  DWORD written = 0;
-  if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
-    *err = Reason(GetLastError());
-    return IoStatus::kFailed;
+  // The hold is exclusive, so the end found here is where the write lands;
+  // a write that fails or stops short is cut back to it.
+  DWORD error = NO_ERROR;
+  for (size_t done = 0; error == NO_ERROR && done < bytes.size();) {
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written,
+                   nullptr)) {
+      error = GetLastError();
+    } else if (written == 0) {
+      error = ERROR_DISK_FULL;
+    }
+    done += written;
   }
-  if (written != bytes.size()) {
-    *err = "short write (disk full?)";
-    return IoStatus::kFailed;
-  }
-  if (!FlushFileBuffers(file)) {
-    *err = Reason(GetLastError());
+  if (error == NO_ERROR && !FlushFileBuffers(file)) error = GetLastError();
+  if (error != NO_ERROR) {
+    uint64_t position = 0;
+    if (Seek(file, end, FILE_BEGIN, &position)) SetEndOfFile(file);
+    *err = Reason(error);
     return IoStatus::kFailed;
   }
   return IoStatus::kOk;
@@ -158,6 +189,9 @@ IoStatus HeldFile::ReadAt(uint64_t offset, char* buffer, size_t capacity, size_t
   *count = n;
   return IoStatus::kOk;
 }
+
+// The share mode of the open handle is the hold.
+bool HeldFile::Unhold() { return false; }
 
 void HeldFile::Close() {
   if (!is_open()) return;

@@ -71,6 +71,9 @@ class HeldFile {
   /// Reads at most `capacity` bytes from `offset`; a count of 0 means end of file.
   IoStatus ReadAt(uint64_t offset, char* buffer, size_t capacity, size_t* count,
                   std::string* err);
+  /// Gives up the hold but keeps the file open for reading; false where the
+  /// open handle itself is the hold, which then lasts until Close().
+  bool Unhold();
   /// Releases the file and its hold; harmless when none is open.
   void Close();
 

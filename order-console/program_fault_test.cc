@@ -375,6 +375,32 @@ TEST_F(ProgramFaultTest, BillIsShownOnlyOnceArchived) {
   ExpectRecords(paths_.bill, false, "", After::kOrderAdded);
 }
 
+// C1 controls typed into a quantity, raw or as UTF-8, are kept in the files
+// but never reach the screen as such: U+009B would start a terminal command.
+TEST_F(ProgramFaultTest, C1ControlsInAQuantityAreNotShown) {
+  const std::string typed = "\xc2\x9b" "2J\x9b" "1m";
+  const std::string bill = std::string(kBillHeader) + BillEntry(kRoti, typed);
+  for (const std::string& input : {"2\n3\n1\n" + typed + "\n5\n", kAdminView}) {
+    FaultProcess program(ORDER_CONSOLE_EXE, {});
+    program.Send(input);
+    Ending ending = program.Finish();
+    EXPECT_EQ(ending.status, 0) << program.err();
+    EXPECT_NE(program.out().find(kRoti + " x?2J?1m|"), std::string::npos) << program.out();
+    EXPECT_EQ(program.out().find('\x9b'), std::string::npos);
+  }
+  EXPECT_EQ(ReadFileBytes(paths_.bill), bill);
+  ExpectRecords(paths_.history, true, bill + std::string(kHistorySeparator), After::kUnchanged);
+}
+
+// The whole-program tests run a build of their own whose data folder lies
+// beside it in the build tree, never the folder a release build uses.
+TEST(ProgramDataFolderTest, TestsUseTheirOwnDataFolder) {
+  fs::path exe = fs::absolute(ORDER_CONSOLE_EXE);
+  fs::path base = fs::absolute(ORDER_CONSOLE_BASE_DIR);
+  EXPECT_EQ(base, exe.parent_path() / "test-data");
+  EXPECT_EQ(exe.filename(), "order-console-for-tests");
+}
+
 // Signals and a hang-up in the middle of an order end the run as the system
 // does by default, leaving whole records.
 TEST_F(ProgramFaultTest, SignalsMidOrderLeaveWholeRecords) {
