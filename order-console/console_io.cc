@@ -66,7 +66,7 @@ bool NeedsLook(unsigned char c) {
 // CR, LF and TAB are lifted above the controls, so that one minimum and one
 // maximum per block tell; the loop has no branch and vectorizes.
 template <bool kUtf8>
-ORDER_CONSOLE_VECTOR_CLONES size_t PlainBlocks(const unsigned char* bytes, size_t size) {
+[[gnu::always_inline]] inline size_t PlainBlocksOf(const unsigned char* bytes, size_t size) {
   size_t at = 0;
   for (; size - at >= kBlock; at += kBlock) {
     unsigned char lowest = 0xff, highest = 0;
@@ -79,6 +79,19 @@ ORDER_CONSOLE_VECTOR_CLONES size_t PlainBlocks(const unsigned char* bytes, size_
     if (lowest < 0x20 || highest >= 0x7f) break;
   }
   return at;
+}
+
+ORDER_CONSOLE_VECTOR_CLONES size_t PlainUtf8Blocks(const unsigned char* bytes, size_t size) {
+  return PlainBlocksOf<true>(bytes, size);
+}
+
+ORDER_CONSOLE_VECTOR_CLONES size_t PlainCodePageBlocks(const unsigned char* bytes, size_t size) {
+  return PlainBlocksOf<false>(bytes, size);
+}
+
+template <bool kUtf8>
+size_t PlainBlocks(const unsigned char* bytes, size_t size) {
+  return kUtf8 ? PlainUtf8Blocks(bytes, size) : PlainCodePageBlocks(bytes, size);
 }
 
 // Shows the character at the start of `bytes` into `shown` and gives the
