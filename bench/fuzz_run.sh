@@ -35,7 +35,7 @@ if [ -z "$stats" ]; then
 fi
 runs=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$stats")
 IFS=/ read -r ooms hangs crashes < <(sed -E 's#.*oom/timeout/crash: ([0-9]+/[0-9]+/[0-9]+).*#\1#' <<<"$stats")
-corpus=$(ls "$build/corpus" | wc -l)
+corpus=$(find "$build/corpus" -type f | wc -l)
 echo "fuzz run: ${seconds} s on $jobs jobs: runs $runs  crashes $crashes  hangs $hangs  ooms $ooms  corpus $corpus"
 shown=0
 for input in "$build"/artifacts/*; do
