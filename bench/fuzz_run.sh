@@ -17,9 +17,14 @@ rm -rf "$build/corpus" "$build/artifacts"
 mkdir -p "$build/corpus" "$build/artifacts"
 cp order-console/fuzz_corpus/* "$build/corpus/"
 
-# The data files of each run live in memory where it can, as the runs sync
-# every record they write.
-if [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+# The data files of the runs live in a folder of this run's own, in memory
+# where it can, as the runs sync every record they write; a run that crashes
+# leaves its files there, so the folder goes at the end.
+shm=/dev/shm
+[ -w "$shm" ] || shm=${TMPDIR:-/tmp}
+TMPDIR=$(mktemp -d "$shm/order-console-fuzz.XXXXXX")
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 log=$build/fuzz.log
 "$build/order-console/order_console_fuzz" -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 \
   -ignore_ooms=1 -timeout=10 -max_total_time="$seconds" -artifact_prefix="$build/artifacts/" \
