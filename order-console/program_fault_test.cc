@@ -285,17 +285,27 @@ TEST_F(ProgramFaultTest, FullDiskTakesBackTheTornRecord) {
   }
 }
 
-TEST_F(ProgramFaultTest, ReadOnlyDataFolderRefusesOrders) {
-  if (!MountSmallDisk("size=64k,mode=0755"))
-    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root with CAP_SYS_ADMIN)";
+// A read-only tmpfs where the test may mount one, else files without write
+// permission (which root ignores).
+TEST_F(ProgramFaultTest, ReadOnlyDataRefusesOrders) {
+  bool mounted = MountSmallDisk("size=64k,mode=0755");
+  if (!mounted && geteuid() == 0)
+    GTEST_SKIP() << "root may write any file, and no tmpfs can be mounted here";
   Reset(kEarlierBill, kEarlierBill + std::string(kHistorySeparator));
-  ASSERT_EQ(mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  if (mounted) {
+    ASSERT_EQ(mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  } else {
+    for (const std::string& path : {paths_.bill, paths_.history})
+      fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  }
   FaultProcess program(ORDER_CONSOLE_EXE, {});
   program.Send(kOrderInput);
   Ending ending = program.Finish();
   EXPECT_EQ(ending.status, 1);
-  ExpectMessage(program.err(), "bill.txt: Read-only file system");
+  ExpectMessage(program.err(), mounted ? "bill.txt: Read-only file system" : "bill.txt: Permission denied");
   ExpectRecords(paths_.bill, false, kEarlierBill, After::kUnchanged);
+  ExpectRecords(paths_.history, true, kEarlierBill + std::string(kHistorySeparator),
+                After::kUnchanged);
 }
 
 // Another program cuts the bill file short while an order is taken.
@@ -331,7 +341,9 @@ TEST_F(ProgramFaultTest, UnreadHistoryViewDelaysNobody) {
   ASSERT_TRUE(order.WaitForOutput("Enter Your Option(1-6) >"));
   FaultProcess stuck(ORDER_CONSOLE_EXE, {});
   stuck.Send(kAdminView);
-  usleep(500 * 1000);  // long enough to fill its output pipe
+  // Once the history has begun to show, the view has its snapshot; unread,
+  // it soon fills its output pipe and waits.
+  ASSERT_TRUE(stuck.WaitForOutput(AdminScreen() + kArchive.substr(0, 40)));
 
   auto start = std::chrono::steady_clock::now();
   order.Send("5\n");
