@@ -7,6 +7,7 @@ test_packages=(
   libxtst-dev xvfb openbox xdotool x11-utils x11-apps imagemagick  # X server and tools for window tests
 )
 windows_packages=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64)  # cross builds, run under Wine
+reliability_packages=(clang libclang-rt-14-dev python3)  # fuzz target, kill soak, concurrency run
 
 # Installs the named packages that are not installed yet, with sudo unless root.
 ensure_packages() {

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# A timed fuzz run of order-console's menus (the fuzz preset: clang, libFuzzer,
+# address and undefined-behaviour sanitizers), starting from the committed
+# corpus. Prints the runs, crashes (a sanitizer report or a model mismatch),
+# hangs (an input running over 10 s) and out-of-memory runs; each faulty input
+# is kept in build/fuzz/artifacts. Status 1 when there is any.
+# Usage: bench/fuzz_run.sh [seconds, default 180] [jobs, default all cores]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-180}
+jobs=${2:-$(nproc)}
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target order_console_fuzz >/dev/null
+build=build/fuzz
+rm -rf "$build/corpus" "$build/artifacts"
+mkdir -p "$build/corpus" "$build/artifacts"
+cp order-console/fuzz_corpus/* "$build/corpus/"
+
+# The data files of the runs live in a folder of this run's own, in memory
+# where it can, as the runs sync every record they write; a run that crashes
+# leaves its files there, so the folder goes at the end.
+shm=/dev/shm
+[ -w "$shm" ] || shm=${TMPDIR:-/tmp}
+TMPDIR=$(mktemp -d "$shm/order-console-fuzz.XXXXXX")
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
+log=$build/fuzz.log
+"$build/order-console/order_console_fuzz" -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 \
+  -ignore_ooms=1 -timeout=10 -max_total_time="$seconds" -artifact_prefix="$build/artifacts/" \
+  "$build/corpus" >"$log" 2>&1 || true
+
+# The last status line of fork mode:
+# "#N: cov: C ft: F corp: K exec/s E oom/timeout/crash: O/T/X time: S ..."
+stats=$(grep -E '^#[0-9]+: cov:' "$log" | tail -1)
+if [ -z "$stats" ]; then
+  tail -20 "$log" >&2
+  echo "fuzz run: no status line, see $log" >&2
+  exit 1
+fi
+runs=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$stats")
+IFS=/ read -r ooms hangs crashes < <(sed -E 's#.*oom/timeout/crash: ([0-9]+/[0-9]+/[0-9]+).*#\1#' <<<"$stats")
+corpus=$(find "$build/corpus" -type f | wc -l)
+echo "fuzz run: ${seconds} s on $jobs jobs: runs $runs  crashes $crashes  hangs $hangs  ooms $ooms  corpus $corpus"
+shown=0
+for input in "$build"/artifacts/*; do
+  [ -e "$input" ] && ((shown++ < 20)) || continue
+  what=$("$build/order-console/order_console_fuzz" "$input" 2>&1 |
+         grep -m1 -E '^(exit status|standard error|bill file|order history|screen byte|ERROR|SUMMARY)' || true)
+  echo "  $input: $what"
+done
+[ "$crashes" = 0 ] && [ "$hangs" = 0 ] && [ "$ooms" = 0 ]
