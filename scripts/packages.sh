@@ -4,9 +4,13 @@
 build_packages=(cmake g++ libx11-dev libxft-dev libfontconfig-dev libxrandr-dev fonts-dejavu-core)
 test_packages=(
   googletest libgtest-dev                                      # unit tests
+  mandoc                                                       # manual pages checked
   libxtst-dev xvfb openbox xdotool x11-utils x11-apps imagemagick  # X server and tools for window tests
 )
 windows_packages=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64)  # cross builds, run under Wine
+# Packages made and checked: CPack's Debian packages (dpkg-shlibdeps, file),
+# Windows installers (nsis), lintian, and a fresh root to install them in.
+package_packages=(ninja-build dpkg-dev file nsis lintian mandoc mmdebstrap)
 
 # Installs the named packages that are not installed yet, with sudo unless root.
 ensure_packages() {
