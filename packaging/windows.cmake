@@ -16,6 +16,7 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY "Order Console")
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "Order Console")
 set(CPACK_NSIS_PACKAGE_NAME "Order Console")
 set(CPACK_NSIS_DISPLAY_NAME "Order Console")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/licence.txt)
 set(CPACK_NSIS_INSTALLED_ICON_NAME order-console.exe)  # in the list of installed programs
 
 # The data folder the programs were built for, made when missing. Its files
