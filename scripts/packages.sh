@@ -29,6 +29,9 @@ bench_packages=(
   x11-utils                                                  # xmessage, the notice's peer
 )
 
+# scripts/fresh-root, on the host.
+fresh_root_packages=(mmdebstrap git)
+
 # Installs the named packages that are not installed yet, as root or through
 # sudo, saying what it does before each long step. A name with ":i386" adds
 # that architecture first when dpkg lacks it.
