@@ -1,53 +1,43 @@
 #!/usr/bin/env bash
-# Measures install-notice against xmessage under Xvfb with openbox: time from
-# process start to the window's MapNotify, peak RSS, and the CPU ticks used
-# over 5 s of waiting once the fade is over.
-# Usage: bench/install-notice.sh [path/to/install-notice] [runs]
+# install-notice against xmessage on the current display: time from process
+# start to the window's MapNotify, peak RSS, and the CPU ticks used over 5 s
+# of waiting once the fade is over; medians of the runs, and install-notice's
+# figures as ratios of xmessage's.
+#   install-notice.sh INSTALL-NOTICE MAP-PERFTEST [RUNS]
+# Run through `cmake --workflow --preset bench`, which gives it an Xvfb with
+# openbox (scripts/test_xsession.sh).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-
-notice=${1:-build/release/install-notice/install-notice}
-runs=${2:-7}
-if [ ! -x "$notice" ]; then
-  echo "no $notice: build it first (cmake --workflow --preset release)" >&2
-  exit 1
-fi
+notice=$1 probe=$2 runs=${3:-7}
+command -v xmessage >/dev/null || { echo "no xmessage: install x11-utils" >&2; exit 1; }
 
 work=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
-g++ -O2 -o "$work/map_probe" bench/map_probe.cc -lX11
+# The median of the numbers on standard input.
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-exec {ready}<> <(:)
-Xvfb -displayfd "$ready" -screen 0 1280x1024x24 -noreset -nolisten tcp 2>/dev/null &
-pids+=($!)
-read -r -t 10 number <&"$ready"
-exec {ready}<&-
-export DISPLAY=":$number"
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do sleep 0.05; done
-sleep 0.5  # openbox names its check window before it manages windows
-
-# median of the runs' values in column $1
-median() { sort -n | awk -v n="$runs" '{ v[NR] = $1 } END { print v[int((n + 1) / 2)] }'; }
-
-measure() {  # name, command...
-  local name=$1; shift
-  "$work/map_probe" 700 0 "$@" >/dev/null  # warm the caches
+# Runs the probe `runs` times on the command; leaves "map_ms rss_kib ticks" in $work/NAME.
+measure() {
+  local name=$1
+  shift
+  "$probe" 700 0 "$@" >/dev/null 2>&1  # warm the caches
   : >"$work/$name"
-  for ((i = 0; i < runs; i++)); do "$work/map_probe" 700 5000 "$@" >>"$work/$name"; done
-  printf '%-16s start-to-map %6s ms   peak RSS %6s KiB   idle CPU %s ticks (max of %d runs)\n' \
-    "$name" "$(cut -d' ' -f1 "$work/$name" | median)" "$(cut -d' ' -f2 "$work/$name" | median)" \
-    "$(cut -d' ' -f3 "$work/$name" | sort -n | tail -1)" "$runs"
+  for ((i = 0; i < runs; i++)); do "$probe" 700 5000 "$@" 2>/dev/null >>"$work/$name"; done
+  map[$name]=$(cut -d' ' -f1 "$work/$name" | median)
+  rss[$name]=$(cut -d' ' -f2 "$work/$name" | median)
+  ticks[$name]=$(cut -d' ' -f3 "$work/$name" | sort -n | tail -1)
 }
 
-echo "display $DISPLAY, 1280x1024, openbox; medians of $runs runs"
+declare -A map rss ticks
 measure install-notice "$notice"
 measure xmessage xmessage -center "Installation success"
+
+echo "install-notice against xmessage on $DISPLAY with openbox, medians of $runs runs"
+printf '%-16s %14s %14s %16s\n' "" start-to-map "peak RSS" "idle CPU (max)"
+for name in install-notice xmessage; do
+  printf '%-16s %11s ms %10s KiB %10s ticks\n' "$name" "${map[$name]}" "${rss[$name]}" \
+    "${ticks[$name]}"
+done
+awk -v m="${map[install-notice]}" -v mx="${map[xmessage]}" -v r="${rss[install-notice]}" \
+  -v rx="${rss[xmessage]}" \
+  'BEGIN { printf "%-16s %13.2fx %13.2fx\n", "ratio", m / mx, r / rx }'

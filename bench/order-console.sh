@@ -1,39 +1,102 @@
 #!/usr/bin/env bash
-# Prints how long a completed order and an order-history view take, and the
-# peak memory they use, as the bill file and the history grow. Completion
-# reads back only this run's bill and the view streams the history, so the
-# times should follow the history's size alone and memory should stay flat.
+# Measures order-console against a peer timed in the same run, best of RUNS:
+# - the history view of a 100 MiB order history, its screen into a pipe read
+#   by cat, against cat of the same file into the same kind of pipe;
+# - a completed two-dish order with 1 GiB of earlier bills in the bill file,
+#   against the same order with none (completion reads back only its own bill).
+# Usage: bench/order-console.sh BUILD_DIR [RUNS]
+# BUILD_DIR is a build with BUILD_BENCHMARKS=ON (the bench preset) whose data
+# folder lies inside it: its two files are filled here and left empty.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-build=build/bench
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DBUILD_INSTALL_NOTICE=OFF \
-  -DORDER_CONSOLE_BASE_DIR="$PWD/$build/data" >/dev/null
-cmake --build "$build" --target order-console >/dev/null
+build=$(realpath "${1:?usage: bench/order-console.sh BUILD_DIR [RUNS]}")
+runs=${2:-7}
+base=$(sed -n 's/^ORDER_CONSOLE_BASE_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+case $base/ in
+  "$build"/*) ;;
+  *)
+    echo "order-console.sh: data folder '$base' is not inside $build; use the bench preset" >&2
+    exit 1
+    ;;
+esac
 exe=$build/order-console/order-console
-data="$build/data/file handling"
-mkdir -p "$data"
+timer=$build/bench/pipe_timer
+bill_file="$base/file handling/bill.txt"
+history_file="$base/file handling/order-history.txt"
+mkdir -p "$base/file handling"
+work=$(mktemp -d "$build/bench/order-console.XXXXXX")
+trap 'rm -rf "$work"; : >"$bill_file"; : >"$history_file"' EXIT
 
-# One earlier bill: a header and two entries, CR LF line ends.
-bill=$'\r\n+-------Generated Bill-------+\r\n|  Malai Chaap           | x2|\r\n+----------------------------+\r\n|  Roti                  | x4|\r\n+----------------------------+'
-separator=$'\r\n'$(printf '%.0s*' {1..56})
+border=$'\r\n+----------------------------+'
+bill=$'\r\n+-------Generated Bill-------+\r\n|  Malai Chaap           | x2|'"$border"
+bill+=$'\r\n|  Roti                  | x4|'"$border"
+archived=$bill$'\r\n'$(printf '%.0s*' {1..56})
 
-printf '%-10s %-22s %10s %12s\n' "files" "run" "seconds" "peak RSS KB"
-for mb in 0 10 100; do
-  count=$((mb * 1024 * 1024 / 160))
-  python3 - "$data" "$count" "$bill" "$separator" <<'PY'
-import sys
-folder, count, bill, sep = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
-for name, record in (("bill.txt", bill), ("order-history.txt", bill + sep)):
-    with open(f"{folder}/{name}", "wb") as f:
-        f.write(record.encode() * count)
-PY
-  sync
-  for run in "order:2\n1\n1\n2\n3\n1\n4\n5\n" "history view:1\n1\n4\n"; do
-    name=${run%%:*}
-    input=${run#*:}
-    /usr/bin/time -f '%e %M' -o /tmp/order-console-bench.time \
-      sh -c "printf '$input' | '$exe' >/dev/null"
-    read -r seconds rss </tmp/order-console-bench.time
-    printf '%-10s %-22s %10s %12s\n' "${mb} MB" "$name" "$seconds" "$rss"
-  done
+# fill FILE RECORD MIB: FILE holds whole copies of RECORD, MIB MiB or a little more.
+fill() {
+  local block= i
+  for ((i = 0; i < 4096; i++)); do block+=$2; done
+  for ((i = 0; i < ($3 * 1048576 + ${#block} - 1) / ${#block}; i++)); do
+    printf '%s' "$block"
+  done >"$1"
+}
+# time NAME INPUT PROGRAM...: appends the program's "wall CPU RSS" to NAME.
+time_run() {
+  local name=$1
+  shift
+  "$timer" "$@" >>"$work/$name"
+}
+# best NAME: the lowest wall time, CPU time and peak RSS of NAME's runs.
+best() {
+  awk 'NR == 1 || $1 < w { w = $1 } NR == 1 || $2 < c { c = $2 } NR == 1 || $3 < r { r = $3 }
+       END { printf "%.4f %.4f %d\n", w, c, r }' "$work/$1"
+}
+# row LABEL NAME: one line of figures.
+row() {
+  local wall cpu rss
+  read -r wall cpu rss < <(best "$2")
+  printf '  %-28s %14s %14s %14s\n' "$1" "$wall" "$cpu" "$rss"
+}
+# ratio NAME PEER WALL_TARGET CPU_TARGET: NAME's figures over PEER's.
+ratio() {
+  paste -d ' ' <(best "$1") <(best "$2") |
+    awk -v tw="$3" -v tc="$4" '{ printf "  %-28s %14s %14s %14.2f\n", "ratio (target)",
+      sprintf("%.2f%s", $1 / $4, tw), sprintf("%.2f%s", $2 / $5, tc), $3 / $6 }'
+}
+
+printf '1\n1\n4\n' >"$work/view.in"
+printf '2\n1\n1\n2\n3\n1\n4\n5\n' >"$work/order.in"
+: >"$bill_file"
+fill "$history_file" "$archived" 100
+echo "order-console, best of $runs runs; wall and CPU in seconds, peak RSS in KiB"
+echo
+echo "history view of a $(($(stat -c %s "$history_file") / 1048576)) MiB order history, into a pipe read by cat"
+printf '  %-28s %14s %14s %14s\n' "" wall CPU "peak RSS"
+time_run warm "$history_file" cat  # the file into the page cache
+for ((i = 0; i < runs; i++)); do
+  time_run cat "$history_file" cat
+  time_run view "$work/view.in" "$exe"
 done
+row "cat of the file" cat
+row "order-console history view" view
+ratio view cat " (<=1.05)" " (<=1.25)"
+
+: >"$history_file"
+fill "$work/earlier" "$bill" 1024
+earlier_size=$(stat -c %s "$work/earlier")
+sync  # each append flushes the bill file to disk: not the fill's writes too
+echo
+echo "completion of a two-dish order, the bill file with and without earlier bills"
+printf '  %-28s %14s %14s %14s\n' "" wall CPU "peak RSS"
+for ((i = 0; i < runs; i++)); do
+  : >"$history_file"
+  rm -f "$bill_file"
+  : >"$bill_file"
+  time_run empty "$work/order.in" "$exe"
+  : >"$history_file"
+  ln -f "$work/earlier" "$bill_file"
+  time_run full "$work/order.in" "$exe"
+  truncate -s "$earlier_size" "$work/earlier"  # the earlier bills alone again
+done
+row "no earlier bills" empty
+row "$((earlier_size / 1048576)) MiB of earlier bills" full
+ratio full empty " (<=1.2)" ""

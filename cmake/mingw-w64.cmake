@@ -24,7 +24,3 @@ set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL_INIT "-s")
 # Built programs, tests included, run through Wine, with a Wine prefix of
 # their own inside the build tree.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run ${CMAKE_BINARY_DIR}/wine)
-
-# Test discovery runs the test programs, so it waits for the tests to run
-# rather than running Wine during the build.
-set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)

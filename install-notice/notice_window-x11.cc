@@ -1,5 +1,6 @@
-// The notice window on X11: Xlib for the window, Xft for the text, XRandR for
-// the primary monitor, XKB for key repeat, EWMH hints for the window manager.
+// The notice window on X11: Xlib for the window, XRandR for the primary
+// monitor, XKB for key repeat, EWMH hints for the window manager; the text is
+// drawn by drawing-x11.cc. In order: setup, run (one event loop), cleanup.
 #include "notice_window.h"
 
 #include <poll.h>
@@ -7,7 +8,6 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
-#include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -19,13 +19,17 @@
 #include <cstring>
 #include <vector>
 
+#include "drawing-x11.h"
+#include "notice_geometry.h"
+#include "system_key_rule.h"
+
+namespace install_notice {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFadeSteps = 25;                 // opacity changes during the fade
-constexpr int kFrameExtentsWaitMs = 500;       // longest wait for the window manager's frame size
-constexpr const char* kFontName = "sans-serif";  // fontconfig pattern: the desktop's default face and size
+constexpr int kFadeSteps = 25;            // opacity changes during the fade
+constexpr int kFrameExtentsWaitMs = 500;  // longest wait for the frame's size before mapping
 constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask;
 
 enum AtomId {
@@ -74,136 +78,41 @@ int IgnoreIOError(Display*) {
   return 0;
 }
 
-unsigned short Channel(uint32_t rgb, int shift) {
-  return static_cast<unsigned short>(((rgb >> shift) & 0xFF) * 0x101);
-}
-
-// The drawing layer: the font, the two colours and the window they paint on.
-// Only these functions touch Xft.
-struct Drawing {
-  Display* display = nullptr;
-  int screen = 0;
-  XftFont* font = nullptr;
-  XftColor text_colour{};
-  bool text_colour_allocated = false;
-  unsigned long face_pixel = 0;
-  Window window = None;
-  XftDraw* draw = nullptr;
-  GC gc = nullptr;
-};
-
-bool OpenDrawing(Display* display, int screen, Drawing* drawing, std::string* error) {
-  drawing->display = display;
-  drawing->screen = screen;
-  Colormap colormap = DefaultColormap(display, screen);
-  XColor face = {};
-  face.red = Channel(kNotice.face_colour, 16);
-  face.green = Channel(kNotice.face_colour, 8);
-  face.blue = Channel(kNotice.face_colour, 0);
-  face.flags = DoRed | DoGreen | DoBlue;
-  if (!XAllocColor(display, colormap, &face)) {
-    *error = "cannot allocate the window's background colour";
-    return false;
-  }
-  drawing->face_pixel = face.pixel;
-  const XRenderColor text = {Channel(kNotice.text_colour, 16), Channel(kNotice.text_colour, 8),
-                             Channel(kNotice.text_colour, 0), 0xFFFF};
-  drawing->text_colour_allocated = XftColorAllocValue(
-      display, DefaultVisual(display, screen), colormap, &text, &drawing->text_colour);
-  if (!drawing->text_colour_allocated) {
-    *error = "cannot allocate the text colour";
-    return false;
-  }
-  drawing->font = XftFontOpenName(display, screen, kFontName);
-  if (!drawing->font) {
-    *error = std::string("cannot open a \"") + kFontName + "\" font";
-    return false;
-  }
-  return true;
-}
-
-bool AttachDrawing(Drawing* drawing, Window window) {
-  drawing->window = window;
-  drawing->gc = XCreateGC(drawing->display, window, 0, nullptr);
-  drawing->draw = XftDrawCreate(drawing->display, window,
-                                DefaultVisual(drawing->display, drawing->screen),
-                                DefaultColormap(drawing->display, drawing->screen));
-  return drawing->draw != nullptr;
-}
-
-void DetachDrawing(Drawing* drawing) {
-  if (drawing->draw)
-    XftDrawDestroy(drawing->draw);
-  if (drawing->gc)
-    XFreeGC(drawing->display, drawing->gc);
-  drawing->draw = nullptr;
-  drawing->gc = nullptr;
-  drawing->window = None;
-}
-
-void CloseDrawing(Drawing* drawing) {
-  DetachDrawing(drawing);
-  if (drawing->font)
-    XftFontClose(drawing->display, drawing->font);
-  if (drawing->text_colour_allocated)
-    XftColorFree(drawing->display, DefaultVisual(drawing->display, drawing->screen),
-                 DefaultColormap(drawing->display, drawing->screen), &drawing->text_colour);
-  drawing->font = nullptr;
-  drawing->text_colour_allocated = false;
-}
-
-// Fills `width` × `height` with the face colour and draws `text` over it,
-// centred on one line the way DrawText's DT_CENTER | DT_VCENTER does.
-void DrawCentredText(const Drawing& drawing, int width, int height, const char* text) {
-  if (!drawing.draw)
-    return;
-  XSetForeground(drawing.display, drawing.gc, drawing.face_pixel);
-  XFillRectangle(drawing.display, drawing.window, drawing.gc, 0, 0, static_cast<unsigned>(width),
-                 static_cast<unsigned>(height));
-  const FcChar8* utf8 = reinterpret_cast<const FcChar8*>(text);
-  const int length = static_cast<int>(std::strlen(text));
-  XGlyphInfo extents = {};
-  XftTextExtentsUtf8(drawing.display, drawing.font, utf8, length, &extents);
-  const int line_height = drawing.font->ascent + drawing.font->descent;
-  const int x = (width - extents.xOff) / 2;
-  const int y = (height - line_height) / 2 + drawing.font->ascent;
-  XftDrawStringUtf8(drawing.draw, &drawing.text_colour, drawing.font, x, y, utf8, length);
-}
-
-class X11NoticeSystem final : public NoticeWindowSystem {
+class X11Notice {
  public:
-  ~X11NoticeSystem() override;
-
+  /// Connects, creates the window (not yet mapped) and asks for the frame's size.
   bool Setup(std::string* error);
-
-  NoticeRect PrimaryMonitor() override;
-  bool RegisterNoticeClass(const char* class_name, std::string* error) override;
-  bool CreateNoticeWindow(const char* title, const NoticeRect& outer,
-                          std::string* error) override;
-  void FadeIn(int milliseconds) override;
-  void ShowWithFocus() override;
-  bool PumpMessage(int* status, std::string* error) override;
-  void CloseWindow() override;
-  void PaintCentredText(const char* text) override;
-  void PostQuit(int status) override;
+  /// Maps the window and handles its events until it is closed or the connection is lost.
+  bool Run(std::string* error);
+  /// Frees what Setup took.
+  void Cleanup();
 
  private:
   static void OnConnectionLost(Display* display, void* self);
 
+  // Setup.
   std::vector<long> GetLongs(Window window, Atom property, Atom type);
   void FindWindowManager();
-  bool RequestFrameExtents(FrameExtents* frame);
+  NoticeRect PrimaryMonitor();
+  bool CreateNoticeWindow(const NoticeRect& outer, std::string* error);
+  void RequestFrameExtents();
   FrameExtents ReadFrameExtents();
   void FitIntoOuterRect(const FrameExtents& frame);
-  void SetOpacity(uint32_t opacity);
-  int StepFade();
+
+  // Run.
   bool WaitForEvent();
-  void HandleEvent(XEvent& event);
+  int RunTimers();
+  void MapWithFade();
+  void SetOpacity(uint32_t opacity);
   void OnExpose(const XExposeEvent& event);
+  void OnConfigure(const XConfigureEvent& event);
   void OnKeyPress(const XKeyEvent& event);
   void OnKeyRelease(const XKeyEvent& event);
   void OnClientMessage(const XClientMessageEvent& event);
+  void OnPropertyNotify(const XPropertyEvent& event);
+  void OnDestroyNotify(const XDestroyWindowEvent& event);
   NoticeKey KeyOf(const XKeyEvent& event);
+  void Close();
 
   Display* display_ = nullptr;
   int screen_ = 0;
@@ -212,43 +121,31 @@ class X11NoticeSystem final : public NoticeWindowSystem {
   Atom atoms_[kAtomCount] = {};
   bool detectable_repeat_ = false;
   bool window_manager_ = false;
-  bool frame_request_ = false;
+  bool frame_request_ = false;  ///< the window manager answers _NET_REQUEST_FRAME_EXTENTS
   bool connection_lost_ = false;
-  const char* class_name_ = "";
   Cursor cursor_ = None;
   Drawing drawing_;
   NoticeRect outer_ = {};
   bool frame_pending_ = false;  ///< the window manager has not told its frame's size yet
   int width_ = 0;
   int height_ = 0;
+  bool mapped_ = false;
+  Clock::time_point map_deadline_;  ///< when to map without the frame's size
   bool focus_wanted_ = false;
   bool fading_ = false;
-  int fade_ms_ = 0;
   int fade_step_ = 0;
   Clock::time_point fade_start_;
   SystemKeyRule keys_;
-  bool quit_ = false;
-  int quit_status_ = 0;
+  bool closed_ = false;
 };
 
-X11NoticeSystem::~X11NoticeSystem() {
-  if (!display_)
-    return;
-  if (!connection_lost_) {
-    CloseDrawing(&drawing_);
-    if (cursor_ != None)
-      XFreeCursor(display_, cursor_);
-    if (window_ != None)
-      XDestroyWindow(display_, window_);
-  }
-  XCloseDisplay(display_);
+void X11Notice::OnConnectionLost(Display*, void* self) {
+  static_cast<X11Notice*>(self)->connection_lost_ = true;
 }
 
-void X11NoticeSystem::OnConnectionLost(Display*, void* self) {
-  static_cast<X11NoticeSystem*>(self)->connection_lost_ = true;
-}
+// --- Setup ------------------------------------------------------------------
 
-bool X11NoticeSystem::Setup(std::string* error) {
+bool X11Notice::Setup(std::string* error) {
   display_ = XOpenDisplay(nullptr);
   if (!display_) {
     const char* name = XDisplayName(nullptr);
@@ -267,10 +164,18 @@ bool X11NoticeSystem::Setup(std::string* error) {
   root_ = RootWindow(display_, screen_);
   XInternAtoms(display_, const_cast<char**>(kAtomNames), kAtomCount, False, atoms_);
   FindWindowManager();
+
+  const NoticeRect monitor = PrimaryMonitor();
+  cursor_ = XCreateFontCursor(display_, XC_left_ptr);
+  if (!OpenDrawing(display_, screen_, &drawing_, error))
+    return false;
+  if (!CreateNoticeWindow(NoticeOuterRect(monitor), error))
+    return false;
+  RequestFrameExtents();
   return true;
 }
 
-std::vector<long> X11NoticeSystem::GetLongs(Window window, Atom property, Atom type) {
+std::vector<long> X11Notice::GetLongs(Window window, Atom property, Atom type) {
   std::vector<long> values;
   Atom actual_type = None;
   int format = 0;
@@ -288,7 +193,7 @@ std::vector<long> X11NoticeSystem::GetLongs(Window window, Atom property, Atom t
   return values;
 }
 
-void X11NoticeSystem::FindWindowManager() {
+void X11Notice::FindWindowManager() {
   const std::vector<long> check = GetLongs(root_, atoms_[kNetSupportingWmCheck], XA_WINDOW);
   if (check.empty())
     return;
@@ -304,7 +209,7 @@ void X11NoticeSystem::FindWindowManager() {
       frame_request_ = true;
 }
 
-NoticeRect X11NoticeSystem::PrimaryMonitor() {
+NoticeRect X11Notice::PrimaryMonitor() {
   NoticeRect monitor = {0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
   int event_base = 0;
   int error_base = 0;
@@ -326,14 +231,7 @@ NoticeRect X11NoticeSystem::PrimaryMonitor() {
   return monitor;
 }
 
-bool X11NoticeSystem::RegisterNoticeClass(const char* class_name, std::string* error) {
-  class_name_ = class_name;
-  cursor_ = XCreateFontCursor(display_, XC_left_ptr);
-  return OpenDrawing(display_, screen_, &drawing_, error);
-}
-
-bool X11NoticeSystem::CreateNoticeWindow(const char* title, const NoticeRect& outer,
-                                         std::string* error) {
+bool X11Notice::CreateNoticeWindow(const NoticeRect& outer, std::string* error) {
   g_last_x_error = 0;
   XSetWindowAttributes attributes = {};
   attributes.background_pixel = drawing_.face_pixel;
@@ -346,12 +244,13 @@ bool X11NoticeSystem::CreateNoticeWindow(const char* title, const NoticeRect& ou
                           CWBackPixel | CWCursor | CWBitGravity | CWEventMask, &attributes);
 
   XTextProperty name = {};
-  char* title_list[] = {const_cast<char*>(title)};
+  char* title_list[] = {const_cast<char*>(kNotice.title)};
   XWMHints wm = {};
   wm.flags = InputHint | StateHint;
   wm.input = True;
   wm.initial_state = NormalState;
-  XClassHint class_hint = {const_cast<char*>("install-notice"), const_cast<char*>(class_name_)};
+  XClassHint class_hint = {const_cast<char*>("install-notice"),
+                           const_cast<char*>(kNotice.class_name)};
   if (!XStringListToTextProperty(title_list, 1, &name)) {
     *error = "out of memory";
     return false;
@@ -360,8 +259,8 @@ bool X11NoticeSystem::CreateNoticeWindow(const char* title, const NoticeRect& ou
   XFree(name.value);
 
   XChangeProperty(display_, window_, atoms_[kNetWmName], atoms_[kUtf8String], 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(title),
-                  static_cast<int>(std::strlen(title)));
+                  reinterpret_cast<const unsigned char*>(kNotice.title),
+                  static_cast<int>(std::strlen(kNotice.title)));
   const long type = static_cast<long>(atoms_[kNetWmWindowTypeNormal]);
   XChangeProperty(display_, window_, atoms_[kNetWmWindowType], XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&type), 1);
@@ -370,20 +269,20 @@ bool X11NoticeSystem::CreateNoticeWindow(const char* title, const NoticeRect& ou
                   reinterpret_cast<const unsigned char*>(&pid), 1);
   XSetWMProtocols(display_, window_, &atoms_[kWmDeleteWindow], 1);
 
+  // Until the window manager tells its frame's size the client area is the
+  // whole outer rectangle; without a window manager it stays so.
   outer_ = outer;
-  FrameExtents frame = {};
-  // A window manager too slow to answer now tells the frame's size when it
-  // maps the window; the client area is fitted then.
-  frame_pending_ = !RequestFrameExtents(&frame) && window_manager_;
-  FitIntoOuterRect(frame);
+  frame_pending_ = window_manager_;
+  FitIntoOuterRect({});
   if (!frame_pending_)
     XSelectInput(display_, window_, kEventMask);
 
   const bool attached = AttachDrawing(&drawing_, window_);
   XSync(display_, False);
   if (connection_lost_ || g_last_x_error != 0 || !attached) {
+    // No error code means no reason to give: its text would be a bare "0".
     char text[80] = "";
-    if (!connection_lost_)
+    if (!connection_lost_ && g_last_x_error != 0)
       XGetErrorText(display_, g_last_x_error, text, sizeof text);
     *error = std::string("cannot create the window") + (*text ? ": " : "") + text;
     return false;
@@ -391,7 +290,36 @@ bool X11NoticeSystem::CreateNoticeWindow(const char* title, const NoticeRect& ou
   return true;
 }
 
-void X11NoticeSystem::FitIntoOuterRect(const FrameExtents& frame) {
+void X11Notice::RequestFrameExtents() {
+  // The window is mapped once the answer comes, or after a short wait; a
+  // window manager too slow for that tells the frame's size when it maps the
+  // window, and the client area is fitted then.
+  map_deadline_ = Clock::now();
+  if (!frame_request_)
+    return;
+  XEvent request = {};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = window_;
+  request.xclient.message_type = atoms_[kNetRequestFrameExtents];
+  request.xclient.format = 32;
+  XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  XFlush(display_);
+  map_deadline_ += std::chrono::milliseconds(kFrameExtentsWaitMs);
+}
+
+FrameExtents X11Notice::ReadFrameExtents() {
+  FrameExtents frame = {};
+  const std::vector<long> extents = GetLongs(window_, atoms_[kNetFrameExtents], XA_CARDINAL);
+  if (extents.size() == 4) {
+    frame.left = static_cast<int32_t>(extents[0]);
+    frame.right = static_cast<int32_t>(extents[1]);
+    frame.top = static_cast<int32_t>(extents[2]);
+    frame.bottom = static_cast<int32_t>(extents[3]);
+  }
+  return frame;
+}
+
+void X11Notice::FitIntoOuterRect(const FrameExtents& frame) {
   // The frame lies inside the outer rectangle, so the client area shrinks by
   // it; the position stays that of the frame's corner.
   const NoticeRect client = ClientRectWithin(outer_, frame);
@@ -408,97 +336,49 @@ void X11NoticeSystem::FitIntoOuterRect(const FrameExtents& frame) {
   XSetWMNormalHints(display_, window_, &size);
 }
 
-FrameExtents X11NoticeSystem::ReadFrameExtents() {
-  FrameExtents frame = {};
-  const std::vector<long> extents = GetLongs(window_, atoms_[kNetFrameExtents], XA_CARDINAL);
-  if (extents.size() == 4) {
-    frame.left = static_cast<int32_t>(extents[0]);
-    frame.right = static_cast<int32_t>(extents[1]);
-    frame.top = static_cast<int32_t>(extents[2]);
-    frame.bottom = static_cast<int32_t>(extents[3]);
-  }
-  return frame;
-}
+// --- Run --------------------------------------------------------------------
 
-bool X11NoticeSystem::RequestFrameExtents(FrameExtents* frame) {
-  if (!frame_request_)
-    return false;
-  XEvent request = {};
-  request.xclient.type = ClientMessage;
-  request.xclient.window = window_;
-  request.xclient.message_type = atoms_[kNetRequestFrameExtents];
-  request.xclient.format = 32;
-  XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
-  XFlush(display_);
-
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kFrameExtentsWaitMs);
-  bool answered = false;
-  while (!answered && !connection_lost_) {
+bool X11Notice::Run(std::string* error) {
+  while (!closed_) {
+    if (!WaitForEvent()) {
+      *error = std::string("lost the connection to display \"") + DisplayString(display_) + "\"";
+      return false;
+    }
     XEvent event;
-    while (!answered && XCheckTypedWindowEvent(display_, window_, PropertyNotify, &event))
-      answered = event.xproperty.atom == atoms_[kNetFrameExtents];
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (answered || left.count() <= 0)
-      break;
-    pollfd fd = {ConnectionNumber(display_), POLLIN, 0};
-    poll(&fd, 1, static_cast<int>(left.count()));
+    XNextEvent(display_, &event);
+    switch (event.type) {
+      case Expose:
+        OnExpose(event.xexpose);
+        break;
+      case ConfigureNotify:
+        OnConfigure(event.xconfigure);
+        break;
+      case KeyPress:
+        OnKeyPress(event.xkey);
+        break;
+      case KeyRelease:
+        OnKeyRelease(event.xkey);
+        break;
+      case ClientMessage:
+        OnClientMessage(event.xclient);
+        break;
+      case PropertyNotify:
+        OnPropertyNotify(event.xproperty);
+        break;
+      case DestroyNotify:
+        OnDestroyNotify(event.xdestroywindow);
+        break;
+      default:
+        break;
+    }
   }
-  if (answered)
-    *frame = ReadFrameExtents();
-  return answered;
+  return true;
 }
 
-void X11NoticeSystem::SetOpacity(uint32_t opacity) {
-  const long value = static_cast<long>(opacity);
-  XChangeProperty(display_, window_, atoms_[kNetWmWindowOpacity], XA_CARDINAL, 32,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
-}
-
-void X11NoticeSystem::FadeIn(int milliseconds) {
-  // Without a compositor the opacity has no effect and the window simply
-  // appears; with one it comes up from fully transparent.
-  SetOpacity(0);
-  XMapWindow(display_, window_);
-  XFlush(display_);
-  fading_ = true;
-  fade_ms_ = std::max(1, milliseconds);
-  fade_step_ = 0;
-  fade_start_ = Clock::now();
-}
-
-int X11NoticeSystem::StepFade() {
-  if (!fading_)
-    return -1;
-  if (window_ == None) {
-    fading_ = false;
-    return -1;
-  }
-  const long long elapsed =
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - fade_start_).count();
-  const int step = static_cast<int>(std::min<long long>(kFadeSteps, elapsed * kFadeSteps / fade_ms_));
-  if (step >= kFadeSteps) {
-    XDeleteProperty(display_, window_, atoms_[kNetWmWindowOpacity]);
-    fading_ = false;
-    return -1;
-  }
-  if (step != fade_step_) {
-    fade_step_ = step;
-    SetOpacity(static_cast<uint32_t>(0xFFFFFFFFull * static_cast<unsigned>(step) / kFadeSteps));
-  }
-  const long long next = (static_cast<long long>(step) + 1) * fade_ms_ / kFadeSteps;
-  return static_cast<int>(std::max(1LL, next - elapsed));
-}
-
-void X11NoticeSystem::ShowWithFocus() {
-  // The map has been requested; the focus can only be set once the window
-  // is viewable, which its first expose tells.
-  focus_wanted_ = true;
-}
-
-bool X11NoticeSystem::WaitForEvent() {
+bool X11Notice::WaitForEvent() {
   for (;;) {
-    const int timeout = StepFade();
-    // XPending sends the fade's requests and reads what has arrived; it has
+    const int timeout = RunTimers();
+    // XPending sends the timers' requests and reads what has arrived; it has
     // to be the last Xlib call before poll. Xlib reads the connection on a
     // flush too, so an event that came in after the check and before a later
     // XFlush would wait in the queue while poll waits on an empty socket: a
@@ -515,66 +395,57 @@ bool X11NoticeSystem::WaitForEvent() {
   }
 }
 
-bool X11NoticeSystem::PumpMessage(int* status, std::string* error) {
-  if (!quit_ && WaitForEvent()) {
-    XEvent event;
-    XNextEvent(display_, &event);
-    HandleEvent(event);
-    StepFade();
+// Maps the window once the wait for the frame's size is over, and steps the
+// fade; returns the milliseconds until the next of these is due, -1 for none.
+int X11Notice::RunTimers() {
+  const Clock::time_point now = Clock::now();
+  if (!mapped_) {
+    if (now < map_deadline_) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(map_deadline_ - now);
+      return static_cast<int>(left.count());
+    }
+    MapWithFade();
   }
-  if (quit_) {
-    *status = quit_status_;
-    return false;
+  if (!fading_ || window_ == None)
+    return -1;
+  const long long elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - fade_start_).count();
+  const long long fade_ms = std::max(1, kNotice.fade_milliseconds);
+  const int step =
+      static_cast<int>(std::min<long long>(kFadeSteps, elapsed * kFadeSteps / fade_ms));
+  if (step >= kFadeSteps) {
+    XDeleteProperty(display_, window_, atoms_[kNetWmWindowOpacity]);
+    fading_ = false;
+    return -1;
   }
-  if (connection_lost_) {
-    *status = 1;
-    *error = std::string("lost the connection to display \"") + DisplayString(display_) + "\"";
-    return false;
+  if (step != fade_step_) {
+    fade_step_ = step;
+    SetOpacity(static_cast<uint32_t>(0xFFFFFFFFull * static_cast<unsigned>(step) / kFadeSteps));
   }
-  return true;
+  const long long next = (static_cast<long long>(step) + 1) * fade_ms / kFadeSteps;
+  return static_cast<int>(std::max(1LL, next - elapsed));
 }
 
-void X11NoticeSystem::HandleEvent(XEvent& event) {
-  switch (event.type) {
-    case Expose:
-      OnExpose(event.xexpose);
-      break;
-    case ConfigureNotify:
-      if (event.xconfigure.window == window_) {
-        width_ = event.xconfigure.width;
-        height_ = event.xconfigure.height;
-      }
-      break;
-    case KeyPress:
-      OnKeyPress(event.xkey);
-      break;
-    case KeyRelease:
-      OnKeyRelease(event.xkey);
-      break;
-    case ClientMessage:
-      OnClientMessage(event.xclient);
-      break;
-    case PropertyNotify:
-      if (frame_pending_ && event.xproperty.window == window_ &&
-          event.xproperty.atom == atoms_[kNetFrameExtents]) {
-        frame_pending_ = false;
-        FitIntoOuterRect(ReadFrameExtents());
-        XSelectInput(display_, window_, kEventMask);
-      }
-      break;
-    case DestroyNotify:
-      // Destroyed by someone else: the same end as a close.
-      if (event.xdestroywindow.window == window_ && window_ != None) {
-        window_ = None;
-        NoticeWindowProc(*this, NoticeMessage::kDestroy);
-      }
-      break;
-    default:
-      break;
-  }
+void X11Notice::MapWithFade() {
+  // Without a compositor the opacity has no effect and the window simply
+  // appears; with one it comes up from fully transparent. The focus can only
+  // be set once the window is viewable, which its first expose tells.
+  mapped_ = true;
+  SetOpacity(0);
+  XMapWindow(display_, window_);
+  fading_ = true;
+  fade_step_ = 0;
+  fade_start_ = Clock::now();
+  focus_wanted_ = true;
 }
 
-void X11NoticeSystem::OnExpose(const XExposeEvent& event) {
+void X11Notice::SetOpacity(uint32_t opacity) {
+  const long value = static_cast<long>(opacity);
+  XChangeProperty(display_, window_, atoms_[kNetWmWindowOpacity], XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
+}
+
+void X11Notice::OnExpose(const XExposeEvent& event) {
   if (event.count > 0 || event.window != window_)
     return;
   if (focus_wanted_) {
@@ -592,10 +463,62 @@ void X11NoticeSystem::OnExpose(const XExposeEvent& event) {
     }
     XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
   }
-  NoticeWindowProc(*this, NoticeMessage::kPaint);
+  DrawCentredText(drawing_, width_, height_, kNotice.text);
 }
 
-NoticeKey X11NoticeSystem::KeyOf(const XKeyEvent& event) {
+void X11Notice::OnConfigure(const XConfigureEvent& event) {
+  if (event.window != window_)
+    return;
+  width_ = event.width;
+  height_ = event.height;
+}
+
+void X11Notice::OnKeyPress(const XKeyEvent& event) {
+  const HeldModifiers held = {(event.state & Mod1Mask) != 0, (event.state & ControlMask) != 0};
+  // Without a window manager to take it, Alt+F4 is ours to handle.
+  if (keys_.ClosesOnPress(KeyOf(event), held))
+    Close();
+}
+
+void X11Notice::OnKeyRelease(const XKeyEvent& event) {
+  if (!detectable_repeat_ && XEventsQueued(display_, QueuedAfterReading) > 0) {
+    // An auto-repeat without detectable repeat: a release and a press of the
+    // same key at the same moment.
+    XEvent next;
+    XPeekEvent(display_, &next);
+    if (next.type == KeyPress && next.xkey.keycode == event.keycode && next.xkey.time == event.time)
+      return;
+  }
+  const HeldModifiers held = {(event.state & Mod1Mask) != 0, (event.state & ControlMask) != 0};
+  if (keys_.ClosesOnRelease(KeyOf(event), held))
+    Close();
+}
+
+void X11Notice::OnClientMessage(const XClientMessageEvent& event) {
+  if (event.message_type == atoms_[kWmProtocols] &&
+      static_cast<Atom>(event.data.l[0]) == atoms_[kWmDeleteWindow])
+    Close();
+}
+
+void X11Notice::OnPropertyNotify(const XPropertyEvent& event) {
+  if (!frame_pending_ || event.window != window_ || event.atom != atoms_[kNetFrameExtents])
+    return;
+  frame_pending_ = false;
+  FitIntoOuterRect(ReadFrameExtents());
+  XSelectInput(display_, window_, kEventMask);
+  if (!mapped_)
+    MapWithFade();
+}
+
+void X11Notice::OnDestroyNotify(const XDestroyWindowEvent& event) {
+  // Destroyed by someone else: the same end as a close.
+  if (event.window != window_ || window_ == None)
+    return;
+  window_ = None;
+  closed_ = true;
+}
+
+NoticeKey X11Notice::KeyOf(const XKeyEvent& event) {
   switch (XkbKeycodeToKeysym(display_, static_cast<KeyCode>(event.keycode), 0, 0)) {
     case XK_Alt_L:
     case XK_Alt_R:
@@ -614,58 +537,39 @@ NoticeKey X11NoticeSystem::KeyOf(const XKeyEvent& event) {
   }
 }
 
-void X11NoticeSystem::OnKeyPress(const XKeyEvent& event) {
-  const HeldModifiers held = {(event.state & Mod1Mask) != 0, (event.state & ControlMask) != 0};
-  // Without a window manager to take it, Alt+F4 is ours to handle.
-  if (keys_.OnKeyDown(KeyOf(event), held) == KeyMeaning::kCloseCommand)
-    CloseWindow();
-}
-
-void X11NoticeSystem::OnKeyRelease(const XKeyEvent& event) {
-  if (!detectable_repeat_ && XEventsQueued(display_, QueuedAfterReading) > 0) {
-    // An auto-repeat without detectable repeat: a release and a press of the
-    // same key at the same moment.
-    XEvent next;
-    XPeekEvent(display_, &next);
-    if (next.type == KeyPress && next.xkey.keycode == event.keycode && next.xkey.time == event.time)
-      return;
-  }
-  const HeldModifiers held = {(event.state & Mod1Mask) != 0, (event.state & ControlMask) != 0};
-  if (keys_.OnKeyUp(KeyOf(event), held) == KeyMeaning::kKeyUp)
-    NoticeWindowProc(*this, NoticeMessage::kKeyUp);
-}
-
-void X11NoticeSystem::OnClientMessage(const XClientMessageEvent& event) {
-  if (event.message_type == atoms_[kWmProtocols] &&
-      static_cast<Atom>(event.data.l[0]) == atoms_[kWmDeleteWindow])
-    CloseWindow();
-}
-
-void X11NoticeSystem::CloseWindow() {
+void X11Notice::Close() {
   if (window_ == None)
     return;
   DetachDrawing(&drawing_);
   XDestroyWindow(display_, window_);
   XFlush(display_);
   window_ = None;
-  NoticeWindowProc(*this, NoticeMessage::kDestroy);
+  closed_ = true;
 }
 
-void X11NoticeSystem::PaintCentredText(const char* text) {
-  if (window_ != None)
-    DrawCentredText(drawing_, width_, height_, text);
-}
+// --- Cleanup ----------------------------------------------------------------
 
-void X11NoticeSystem::PostQuit(int status) {
-  quit_ = true;
-  quit_status_ = status;
+void X11Notice::Cleanup() {
+  if (!display_)
+    return;
+  if (!connection_lost_) {
+    CloseDrawing(&drawing_);
+    if (cursor_ != None)
+      XFreeCursor(display_, cursor_);
+    if (window_ != None)
+      XDestroyWindow(display_, window_);
+  }
+  XCloseDisplay(display_);
+  display_ = nullptr;
 }
 
 }  // namespace
 
-std::unique_ptr<NoticeWindowSystem> OpenNoticeWindowSystem(std::string* error) {
-  auto system = std::make_unique<X11NoticeSystem>();
-  if (!system->Setup(error))
-    return nullptr;
-  return system;
+bool RunNoticeWindow(std::string* error) {
+  X11Notice notice;
+  const bool shown = notice.Setup(error) && notice.Run(error);
+  notice.Cleanup();
+  return shown;
 }
+
+}  // namespace install_notice

@@ -13,6 +13,8 @@ struct LineCase {
   std::vector<std::string> answers;   // the answers, in order, before end of input
 };
 
+void PrintTo(const LineCase& line, std::ostream* os) { *os << line.name; }
+
 class LineReaderTest : public testing::TestWithParam<LineCase> {};
 
 TEST_P(LineReaderTest, CutsInputIntoAnswers) {

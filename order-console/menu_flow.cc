@@ -8,6 +8,11 @@ namespace order_console {
 
 namespace {
 
+// The screens and the dish table (kDishCatalogue, below) are exact to the
+// byte, odd spellings and borders included: "Main Cousre", "Desert", the
+// "+ ----" under the starters, the uneven padding. They are what this
+// restaurant's staff know, and the dish lines are in every bill already
+// written, so they are deliberate: do not "fix" them, here or in the tests.
 constexpr std::string_view kWelcomeMenu =
     "\r\nWelcome to Dinevo"
     "\r\n+-------------------------+"
@@ -181,6 +186,7 @@ class MenuFlow {
 
 }  // namespace
 
+// Exact to the byte, like the screens at the top of this file.
 const std::array<Category, 4> kDishCatalogue = {{
     {"\r\n         Starters          \r\n+ -------------------------+",
      {{{"\r\n|  Malai Chaap           |", "100"},

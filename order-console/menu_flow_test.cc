@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "program_cases.h"
+#include "test_cases.h"
 #include "test_util.h"
 
 namespace order_console {
@@ -23,6 +23,10 @@ TEST(DishCatalogueTest, LinesAreTwentyEightBytes) {
 // Input arrives whole, as from a pipe, or a line per read, as at a terminal.
 enum class Delivery { kPipe, kTerminal };
 
+void PrintTo(Delivery delivery, std::ostream* os) {
+  *os << (delivery == Delivery::kPipe ? "Pipe" : "Terminal");
+}
+
 std::vector<std::string> Reads(const std::string& input, Delivery delivery) {
   if (delivery == Delivery::kPipe) return {input};
   std::vector<std::string> reads;
@@ -39,37 +43,14 @@ class MenuFlowTest : public testing::TestWithParam<std::tuple<ProgramCase, Deliv
 
 TEST_P(MenuFlowTest, RunsTheCase) {
   const auto& [c, delivery] = GetParam();
-  ScopedTempDir dir;
-  DataPaths paths(dir.path().string());
-  WriteFileBytes(paths.bill, c.bill_before);
-  WriteFileBytes(paths.history, c.history_before);
-  HeldFile other;
-  std::string err;
-  if (c.held != HeldFileName::kNone) {
-    ASSERT_EQ(other.Open(c.held == HeldFileName::kBill ? paths.bill : paths.history, false, &err),
-              IoStatus::kOk);
-  }
-
-  ScriptedConsole console(Reads(c.input, delivery));
-  int status = 0;
-  {
-    // The end of the run releases the bill file, as the program's end does;
-    // a held file could not be read back on every system.
-    OrderFiles files(paths);
-    status = RunMenuFlow(console, files);
-  }
-  other.Close();
-
-  EXPECT_TRUE(ScreenMatches(c.screen, console.shown))
-      << "expected:\n" << c.screen << "\nshown:\n" << console.shown;
-  EXPECT_EQ(status, c.status);
-  if (c.error.empty()) {
-    EXPECT_EQ(console.errors, "");
-  } else {
-    EXPECT_NE(console.errors.find(c.error), std::string::npos) << console.errors;
-  }
-  EXPECT_EQ(ReadFileBytes(paths.bill), c.bill_after);
-  EXPECT_EQ(ReadFileBytes(paths.history), c.history_after);
+  DataFolder folder;
+  PlayCase(c, folder, [&](const std::string& input) {
+    ScriptedConsole console(Reads(input, delivery));
+    // The end of the run releases the bill file, as the program's end does.
+    OrderFiles files(folder.paths());
+    int status = RunMenuFlow(console, files);
+    return RunResult{console.shown, console.errors, status};
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,18 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(testing::ValuesIn(ProgramCases()),
                      testing::Values(Delivery::kPipe, Delivery::kTerminal)),
     [](const auto& run) {
-      return std::get<0>(run.param).name +
-             (std::get<1>(run.param) == Delivery::kPipe ? "_Pipe" : "_Terminal");
+      return std::get<0>(run.param).name + "_" + testing::PrintToString(std::get<1>(run.param));
     });
 
 TEST(MenuFlowFailureTest, UnreadableInputEndsTheRunWithStatusOne) {
-  ScopedTempDir dir;
-  DataPaths paths(dir.path().string());
-  WriteFileBytes(paths.bill, "");
-  WriteFileBytes(paths.history, "");
+  DataFolder folder;
   ScriptedConsole console({"2\n"});
   console.fail_at_end = true;
-  OrderFiles files(paths);
+  OrderFiles files(folder.paths());
   EXPECT_EQ(RunMenuFlow(console, files), 1);
   EXPECT_EQ(console.errors, "order-console: standard input: scripted failure\n");
 }

@@ -26,12 +26,8 @@ TEST(DataPathsTest, JoinsTheDataFolderUnderTheBase) {
 
 class OrderFilesTest : public testing::Test {
  protected:
-  OrderFilesTest() : paths_(dir_.path().string()) {
-    WriteFileBytes(paths_.bill, "");
-    WriteFileBytes(paths_.history, "");
-  }
-  ScopedTempDir dir_;
-  DataPaths paths_;
+  DataFolder folder_;
+  const DataPaths& paths_ = folder_.paths();
   std::string err_;
 };
 

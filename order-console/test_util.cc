@@ -36,6 +36,16 @@ ScopedTempDir::~ScopedTempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+DataFolder::DataFolder() : paths_(temp_.emplace().path().string()) { Fill("", ""); }
+
+DataFolder::DataFolder(const std::string& base_dir) : paths_(base_dir) { Fill("", ""); }
+
+void DataFolder::Fill(const std::optional<std::string>& bill,
+                      const std::optional<std::string>& history) const {
+  WriteFileBytes(paths_.bill, bill);
+  WriteFileBytes(paths_.history, history);
+}
+
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;

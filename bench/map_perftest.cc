@@ -1,7 +1,8 @@
 // Starts a command on $DISPLAY and reports, for the first top-level window it
 // maps, the time from the start of the process to that window's MapNotify;
 // then the CPU ticks the process uses over a quiet stretch, and its peak RSS.
-// Usage: map_probe SETTLE_MS IDLE_MS command [args...]
+// Usage: map_perftest SETTLE_MS IDLE_MS command [args...]
+// Prints one line: "MAP_MS PEAK_RSS_KIB IDLE_TICKS".
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
   const int idle_ms = std::atoi(argv[2]);
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
-    std::fprintf(stderr, "map_probe: no display\n");
+    std::fprintf(stderr, "map_perftest: no display\n");
     return 2;
   }
   XSetErrorHandler(IgnoreXError);

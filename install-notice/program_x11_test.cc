@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -340,6 +341,7 @@ class XSession {
   }
 
   Display* display() { return display_; }
+  const std::string& name() { return name_; }
   Window window() { return window_; }
   const Atoms& atoms() { return atoms_; }
   Child& notice() { return notice_; }
@@ -675,6 +677,24 @@ TEST(NoticeX11Test, NoDisplayEndsWithOneAndAMessage) {
     EXPECT_NE(std::string::npos, message.find(c.named)) << message;
     EXPECT_EQ(1, std::count(message.begin(), message.end(), '\n')) << message;
   }
+}
+
+TEST(NoticeX11Test, NoFontEndsWithOneAndAMessage) {
+  // A fontconfig configuration that names no font folder at all.
+  const std::string config = testing::TempDir() + "install-notice-no-fonts.conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  XSession x;
+  ASSERT_NO_FATAL_FAILURE(x.Start(800, 600, false));
+  setenv("FONTCONFIG_FILE", config.c_str(), 1);
+  const bool started = x.notice().Start({INSTALL_NOTICE_PATH}, x.name());
+  unsetenv("FONTCONFIG_FILE");
+  ASSERT_TRUE(started);
+  EXPECT_EQ(1, x.notice().WaitForExit(kExitTimeout));
+  std::remove(config.c_str());
+  const std::string message = x.notice().Stderr();
+  EXPECT_NE(std::string::npos, message.find("font")) << message;
+  EXPECT_EQ(1, std::count(message.begin(), message.end(), '\n')) << message;
+  EXPECT_EQ(None, x.FindNotice(DefaultRootWindow(x.display())));
 }
 
 TEST(NoticeX11Test, LostConnectionEndsWithOne) {

@@ -1,4 +1,4 @@
-#include "program_runner.h"
+#include "test_process.h"
 
 #include <windows.h>
 
@@ -15,11 +15,12 @@ struct ProgramProcess::Impl {
   std::thread out_reader, err_reader;
   std::mutex mutex;
   std::condition_variable arrived;
-  ProgramResult result;
+  size_t searched = 0;  // where the next WaitForOutput looks from
+  RunResult result;
 
   // Each output has a reader of its own, so the program never waits on a
   // full pipe that nobody empties.
-  std::thread Reader(HANDLE pipe, std::string ProgramResult::*text) {
+  std::thread Reader(HANDLE pipe, std::string RunResult::*text) {
     return std::thread([this, pipe, text] {
       char buffer[4096];
       DWORD n = 0;
@@ -47,11 +48,7 @@ ProgramProcess::ProgramProcess() : impl_(new Impl) {}
 
 ProgramProcess::~ProgramProcess() {
   impl_->CloseInput();
-  if (impl_->process) {
-    TerminateProcess(impl_->process, 1);
-    WaitForSingleObject(impl_->process, INFINITE);
-    CloseHandle(impl_->process);
-  }
+  Kill();
   impl_->JoinReaders();
   delete impl_;
 }
@@ -69,7 +66,11 @@ bool ChildPipe(HANDLE* read, HANDLE* write, bool child_reads) {
 
 }  // namespace
 
-bool ProgramProcess::Start(const std::string& exe, std::string* err) {
+bool ProgramProcess::Start(const std::string& exe, Stdio stdio, std::string* err) {
+  if (stdio == Stdio::kTerminal) {
+    *err = "no pseudo-terminal on Windows";
+    return false;
+  }
   HANDLE in_read, in_write, out_read, out_write, err_read, err_write;
   if (!ChildPipe(&in_read, &in_write, true) || !ChildPipe(&out_read, &out_write, false) ||
       !ChildPipe(&err_read, &err_write, false)) {
@@ -93,8 +94,11 @@ bool ProgramProcess::Start(const std::string& exe, std::string* err) {
   CloseHandle(out_write);
   CloseHandle(err_write);
   impl_->in = in_write;
-  impl_->out_reader = impl_->Reader(out_read, &ProgramResult::out);
-  impl_->err_reader = impl_->Reader(err_read, &ProgramResult::err);
+  if (stdio == Stdio::kClosedOutput)
+    CloseHandle(out_read);
+  else
+    impl_->out_reader = impl_->Reader(out_read, &RunResult::out);
+  impl_->err_reader = impl_->Reader(err_read, &RunResult::err);
   if (!started) {
     *err = "CreateProcessA " + path + " failed: error " + std::to_string(error);
     return false;
@@ -117,11 +121,22 @@ void ProgramProcess::Send(std::string_view bytes) {
 bool ProgramProcess::WaitForOutput(std::string_view text, int timeout_ms) {
   std::unique_lock<std::mutex> lock(impl_->mutex);
   return impl_->arrived.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
-    return impl_->result.out.find(text) != std::string::npos;
+    size_t at = impl_->result.out.find(text, impl_->searched);
+    if (at == std::string::npos) return false;
+    impl_->searched = at + text.size();
+    return true;
   });
 }
 
-ProgramResult ProgramProcess::Finish() {
+void ProgramProcess::Kill() {
+  if (!impl_->process) return;
+  TerminateProcess(impl_->process, 1);
+  WaitForSingleObject(impl_->process, INFINITE);
+  CloseHandle(impl_->process);
+  impl_->process = nullptr;
+}
+
+RunResult ProgramProcess::Finish() {
   impl_->CloseInput();
   impl_->JoinReaders();
   if (impl_->process) {
