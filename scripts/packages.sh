@@ -1,23 +1,72 @@
-# Debian packages the builds and tests need, and a function that installs
-# those missing. Sourced by the scripts beside it.
+# The Debian 12 packages that the scripts, builds, tests and benchmarks of this
+# tree use, grouped by purpose, and a function that installs those missing.
+# Sourced by the scripts beside it. A package that something here starts
+# using belongs in the group of its purpose; installing with
+# --no-install-recommends means nothing else arrives on its own.
 
-build_packages=(cmake g++ libx11-dev libxft-dev libfontconfig-dev libxrandr-dev fonts-dejavu-core)
-test_packages=(
-  googletest libgtest-dev                                      # unit tests
-  libxtst-dev xvfb openbox xdotool x11-utils x11-apps imagemagick  # X server and tools for window tests
+# Both programs, Linux build (the run command needs these only).
+build_packages=(
+  cmake ninja-build g++                                      # build tools
+  libx11-dev libxft-dev libfontconfig-dev libxrandr-dev      # install-notice's X11 libraries
+  fonts-dejavu-core                                          # the font its "sans-serif" resolves to
 )
-windows_packages=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64)  # cross builds, run under Wine
-reliability_packages=(clang libclang-rt-14-dev python3)  # fuzz target, kill soak, concurrency run
+# The Linux tests.
+test_packages=(
+  googletest libgtest-dev                                    # unit tests
+  libxtst-dev xvfb openbox                                   # install-notice in a real X server
+  mandoc                                                     # manual pages checked
+)
+# The Windows cross builds and their tests under Wine. wine32:i386 runs the
+# 32-bit programs; the i386 architecture is added for it where missing.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix        # cross compilers, posix threads
+  wine wine64 wine32:i386                                    # runs the tests
+  xdotool x11-utils                                          # drive the notice window (xprop)
+)
+# The packages made and checked (scripts/package, scripts/package-test): the
+# Debian packages (dpkg-shlibdeps, file), lintian, the Windows installers.
+package_packages=(
+  dpkg-dev file lintian                                      # .deb files and their check
+  nsis                                                       # Windows installers
+)
+# The benchmarks.
+bench_packages=(
+  time                                                       # /usr/bin/time: peak memory
+  python3                                                    # writes large data files
+  x11-utils                                                  # xmessage, the notice's peer
+)
+# order-console's reliability runs (scripts/test-reliability): the fuzz
+# target, the kill soak and the concurrency run.
+reliability_packages=(
+  clang libclang-rt-14-dev                                   # libFuzzer and the sanitizers
+  python3                                                    # the soak and concurrency drivers
+)
 
-# Installs the named packages that are not installed yet, with sudo unless root.
+# scripts/fresh-root, on the host.
+fresh_root_packages=(mmdebstrap git)
+
+# Installs the named packages that are not installed yet, as root or through
+# sudo, saying what it does before each long step. A name with ":i386" adds
+# that architecture first when dpkg lacks it.
 ensure_packages() {
   local missing=() p
   for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
   done
   ((${#missing[@]})) || return 0
-  local sudo=""
-  [ "$(id -u)" = 0 ] || sudo=sudo
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  local sudo=()
+  [ "$(id -u)" = 0 ] || sudo=(sudo)
+  local arch
+  for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/^.*:\([a-z0-9]*\)$/\1/p' | sort -u); do
+    if [ "$arch" != "$(dpkg --print-architecture)" ] &&
+       ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      echo "Adding the $arch architecture to dpkg, for" $(printf '%s\n' "${missing[@]}" | grep ":$arch\$") >&2
+      "${sudo[@]}" dpkg --add-architecture "$arch"
+    fi
+  done
+  echo "Updating the package lists${sudo:+ (with sudo)}" >&2
+  "${sudo[@]}" apt-get update -q
+  echo "Installing ${#missing[@]} packages and what they need: ${missing[*]}" >&2
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
 }

@@ -1,0 +1,71 @@
+# Debian packages, one per program (a component each): the program, its
+# manual page, and the copyright file and changelog every package carries.
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Depends: the libraries dpkg-shlibdeps finds, then what each package adds.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+set(docs_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc)
+set(man_dir ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Installs PROGRAM, its manual page made from SOURCE, the copyright file and
+# the changelog into component COMPONENT; the page names this build's
+# version and data folder. Compressed as Debian wants them, without a time
+# stamp so that the same sources make the same package.
+function(add_packaged_program component program source)
+  set(PACKAGE ${program})
+  set(CONTACT ${CPACK_PACKAGE_CONTACT})
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${program})
+  configure_file(${source} ${out}/${program}.1 @ONLY)
+  configure_file(changelog ${out}/changelog @ONLY)
+  configure_file(copyright ${out}/copyright @ONLY)
+  add_custom_command(OUTPUT ${out}/${program}.1.gz ${out}/changelog.gz
+    COMMAND gzip -9nkf ${program}.1 changelog
+    WORKING_DIRECTORY ${out}
+    DEPENDS ${out}/${program}.1 ${out}/changelog)
+  add_custom_target(${program}_documents ALL
+    DEPENDS ${out}/${program}.1.gz ${out}/changelog.gz)
+
+  install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
+  install(FILES ${out}/${program}.1.gz DESTINATION ${man_dir} COMPONENT ${component})
+  install(FILES ${out}/copyright ${out}/changelog.gz
+    DESTINATION ${docs_dir}/${program} COMPONENT ${component})
+  set(manual_pages ${manual_pages} ${out}/${program}.1 PARENT_SCOPE)
+endfunction()
+
+set(manual_pages)
+add_packaged_program(console order-console ${PROJECT_SOURCE_DIR}/order-console/order-console.1.in)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${docs_dir}/order-console COMPONENT console)
+set(CPACK_DEBIAN_CONSOLE_PACKAGE_NAME order-console)
+set(CPACK_COMPONENT_CONSOLE_DESCRIPTION "restaurant ordering and billing console
+A text console on which a restaurant takes its orders: numbered menus,
+a bill file that grows with every dish picked, a printed bill and an
+order history. The data folder is made at installation and kept when the
+package is removed or purged; members of the group order-console may use
+it.")
+# The maintainer scripts make the group, the data folder and its files.
+configure_file(order-console.postinst ${CMAKE_CURRENT_BINARY_DIR}/order-console/postinst @ONLY)
+configure_file(order-console.postrm ${CMAKE_CURRENT_BINARY_DIR}/order-console/postrm @ONLY)
+set(CPACK_DEBIAN_CONSOLE_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_CURRENT_BINARY_DIR}/order-console/postinst
+    ${CMAKE_CURRENT_BINARY_DIR}/order-console/postrm)
+set(CPACK_DEBIAN_CONSOLE_PACKAGE_DEPENDS adduser)
+
+if(BUILD_INSTALL_NOTICE)
+  add_packaged_program(notice install-notice ${PROJECT_SOURCE_DIR}/install-notice/install-notice.1.in)
+  set(CPACK_DEBIAN_NOTICE_PACKAGE_NAME install-notice)
+  set(CPACK_COMPONENT_NOTICE_DESCRIPTION "window that says an installation succeeded
+A small X11 program that shows \"Installation success\" in a window
+centred on the screen, and ends when a key is released.")
+  # The font that the "sans-serif" pattern resolves to on a Debian system.
+  set(CPACK_DEBIAN_NOTICE_PACKAGE_DEPENDS fonts-dejavu-core)
+endif()
+
+if(BUILD_TESTING)
+  add_test(NAME manual_pages_lint_clean COMMAND mandoc -Tlint ${manual_pages})
+endif()
