@@ -31,8 +31,6 @@ package_packages=(
 )
 # The benchmarks.
 bench_packages=(
-  time                                                       # /usr/bin/time: peak memory
-  python3                                                    # writes large data files
   x11-utils                                                  # xmessage, the notice's peer
 )
 # order-console's reliability runs (scripts/test-reliability): the fuzz
