@@ -19,7 +19,7 @@
 
 #include "order_files.h"
 #include "test_cases.h"
-#include "test_fault_process.h"
+#include "test_process.h"
 #include "test_records.h"
 #include "test_util.h"
 
@@ -113,6 +113,12 @@ class ProgramFaultTest : public testing::Test {
     EXPECT_TRUE(SameBytes(*bytes, expected)) << path;
   }
 
+  // Starts the program as `launch` says.
+  static void Start(ProgramProcess* program, const Launch& launch = {}) {
+    std::string err;
+    EXPECT_TRUE(program->Start(ORDER_CONSOLE_EXE, launch, &err)) << err;
+  }
+
   DataPaths paths_;
   fs::path folder_;
   bool mounted_ = false;
@@ -162,7 +168,8 @@ TEST_P(StartFaultTest, KeepsWholeRecords) {
       break;
   }
 
-  FaultProcess program(ORDER_CONSOLE_EXE, c.launch);
+  ProgramProcess program;
+  Start(&program, c.launch);
   program.Send(c.input);
   Ending ending = program.Finish();
   other.Close();
@@ -170,9 +177,9 @@ TEST_P(StartFaultTest, KeepsWholeRecords) {
   EXPECT_FALSE(ending.hung);
   EXPECT_EQ(ending.signal, 0);
   EXPECT_EQ(ending.status, c.status);
-  if (c.launch.err == Stream::kPipe) ExpectMessage(program.err(), c.message);
+  if (c.launch.err == Stream::kPipe) ExpectMessage(ending.err, c.message);
   if (!c.screen.empty()) {
-    EXPECT_NE(program.out().find(c.screen), std::string::npos) << program.out().substr(0, 2000);
+    EXPECT_NE(ending.out.find(c.screen), std::string::npos) << ending.out.substr(0, 2000);
   }
   ExpectRecords(paths_.bill, false, c.bill_before,
                 c.odd == Odd::kBillFifo || c.odd == Odd::kBillMissing ? After::kNotChecked : c.bill);
@@ -269,17 +276,18 @@ TEST_F(ProgramFaultTest, FullDiskTakesBackTheTornRecord) {
       input += "3\n1\n4\n";
       if (i < 63) bill += BillEntry(kRoti, "4");
     }
-    FaultProcess program(ORDER_CONSOLE_EXE, {});
+    ProgramProcess program;
+    Start(&program);
     program.Send(input + "5\n");
     Ending ending = program.Finish();
 
     EXPECT_EQ(ending.status, 1);
-    ExpectMessage(program.err(), (history_fills ? "order-history.txt: " : "bill.txt: ") +
+    ExpectMessage(ending.err, (history_fills ? "order-history.txt: " : "bill.txt: ") +
                                      std::string("No space left on device"));
     ExpectRecords(paths_.bill, false, bill, After::kUnchanged);
     ExpectRecords(paths_.history, true, history, After::kUnchanged);
     if (history_fills) {
-      EXPECT_NE(program.out().find(kBill), std::string::npos);
+      EXPECT_NE(ending.out.find(kBill), std::string::npos);
     }
     fs::remove(filler);
   }
@@ -298,11 +306,12 @@ TEST_F(ProgramFaultTest, ReadOnlyDataRefusesOrders) {
     for (const std::string& path : {paths_.bill, paths_.history})
       fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   }
-  FaultProcess program(ORDER_CONSOLE_EXE, {});
+  ProgramProcess program;
+  Start(&program);
   program.Send(kOrderInput);
   Ending ending = program.Finish();
   EXPECT_EQ(ending.status, 1);
-  ExpectMessage(program.err(), mounted ? "bill.txt: Read-only file system" : "bill.txt: Permission denied");
+  ExpectMessage(ending.err, mounted ? "bill.txt: Read-only file system" : "bill.txt: Permission denied");
   ExpectRecords(paths_.bill, false, kEarlierBill, After::kUnchanged);
   ExpectRecords(paths_.history, true, kEarlierBill + std::string(kHistorySeparator),
                 After::kUnchanged);
@@ -311,7 +320,8 @@ TEST_F(ProgramFaultTest, ReadOnlyDataRefusesOrders) {
 // Another program cuts the bill file short while an order is taken.
 TEST_F(ProgramFaultTest, BillShortenedDuringTheOrderIsSaid) {
   Reset(kEarlierBill, "");
-  FaultProcess program(ORDER_CONSOLE_EXE, {});
+  ProgramProcess program;
+  Start(&program);
   program.Send("2\n3\n1\n4\n");
   ASSERT_TRUE(program.WaitForOutput(QuantityPrompt()));
   ASSERT_TRUE(program.WaitForOutput("Enter Your Option(1-6) >"));
@@ -321,7 +331,7 @@ TEST_F(ProgramFaultTest, BillShortenedDuringTheOrderIsSaid) {
 
   EXPECT_EQ(ending.signal, 0);
   EXPECT_EQ(ending.status, 1);
-  ExpectMessage(program.err(), "bill.txt: changed by another program");
+  ExpectMessage(ending.err, "bill.txt: changed by another program");
   ExpectRecords(paths_.bill, false, "", After::kUnchanged);
   ExpectRecords(paths_.history, true, "", After::kUnchanged);
 }
@@ -335,11 +345,13 @@ TEST_F(ProgramFaultTest, UnreadHistoryViewDelaysNobody) {
   Reset("", history);
   // The order begins first and holds the bill file; the admin's console
   // then views the history without it.
-  FaultProcess order(ORDER_CONSOLE_EXE, {});
+  ProgramProcess order;
+  Start(&order);
   order.Send("2\n3\n1\n4\n");
   ASSERT_TRUE(order.WaitForOutput(QuantityPrompt()));
   ASSERT_TRUE(order.WaitForOutput("Enter Your Option(1-6) >"));
-  FaultProcess stuck(ORDER_CONSOLE_EXE, {});
+  ProgramProcess stuck;
+  Start(&stuck);
   stuck.Send(kAdminView);
   // Once the history has begun to show, the view has its snapshot; unread,
   // it soon fills its output pipe and waits.
@@ -349,19 +361,20 @@ TEST_F(ProgramFaultTest, UnreadHistoryViewDelaysNobody) {
   order.Send("5\n");
   Ending ordered = order.Finish();
   auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(ordered.status, 0) << order.err();
+  EXPECT_EQ(ordered.status, 0) << ordered.err;
   EXPECT_LT(took, std::chrono::milliseconds(1500));
 
-  FaultProcess view(ORDER_CONSOLE_EXE, {});
+  ProgramProcess view;
+  Start(&view);
   view.Send(kAdminView);
   Ending viewed = view.Finish();
   EXPECT_EQ(viewed.status, 0);
-  EXPECT_TRUE(SameBytes(view.out(), WelcomeScreen() + AdminScreen() + history + kArchive + AdminScreen()));
+  EXPECT_TRUE(SameBytes(viewed.out, WelcomeScreen() + AdminScreen() + history + kArchive + AdminScreen()));
 
   // The stuck view, read at last, shows the history as it was when it began.
   Ending unstuck = stuck.Finish();
   EXPECT_EQ(unstuck.status, 0);
-  EXPECT_TRUE(SameBytes(stuck.out(), WelcomeScreen() + AdminScreen() + history + AdminScreen()));
+  EXPECT_TRUE(SameBytes(unstuck.out, WelcomeScreen() + AdminScreen() + history + AdminScreen()));
   ExpectRecords(paths_.history, true, history, After::kOrderArchived);
 }
 
@@ -373,7 +386,8 @@ TEST_F(ProgramFaultTest, BillIsShownOnlyOnceArchived) {
   HeldFile other;
   std::string err;
   ASSERT_EQ(other.Open(paths_.history, Hold::kExclusive, &err), IoStatus::kOk) << err;
-  FaultProcess program(ORDER_CONSOLE_EXE, {});
+  ProgramProcess program;
+  Start(&program);
   program.Send(kOrderInput);
   bool shown_while_held = program.WaitForOutput(kBill, 700);
   EXPECT_FALSE(shown_while_held) << "the bill was shown before it was archived";
@@ -393,12 +407,13 @@ TEST_F(ProgramFaultTest, C1ControlsInAQuantityAreNotShown) {
   const std::string typed = "\xc2\x9b" "2J\x9b" "1m";
   const std::string bill = std::string(kBillHeader) + BillEntry(kRoti, typed);
   for (const std::string& input : {"2\n3\n1\n" + typed + "\n5\n", kAdminView}) {
-    FaultProcess program(ORDER_CONSOLE_EXE, {});
+    ProgramProcess program;
+    Start(&program);
     program.Send(input);
     Ending ending = program.Finish();
-    EXPECT_EQ(ending.status, 0) << program.err();
-    EXPECT_NE(program.out().find(kRoti + " x?2J?1m|"), std::string::npos) << program.out();
-    EXPECT_EQ(program.out().find('\x9b'), std::string::npos);
+    EXPECT_EQ(ending.status, 0) << ending.err;
+    EXPECT_NE(ending.out.find(kRoti + " x?2J?1m|"), std::string::npos) << ending.out;
+    EXPECT_EQ(ending.out.find('\x9b'), std::string::npos);
   }
   EXPECT_EQ(ReadFileBytes(paths_.bill), bill);
   ExpectRecords(paths_.history, true, bill + std::string(kHistorySeparator), After::kUnchanged);
@@ -419,7 +434,8 @@ TEST_F(ProgramFaultTest, SignalsMidOrderLeaveWholeRecords) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP, 0}) {
     SCOPED_TRACE(sig == 0 ? "terminal hung up" : strsignal(sig));
     Reset(kEarlierBill, "");
-    FaultProcess program(ORDER_CONSOLE_EXE, {.terminal = sig == 0});
+    ProgramProcess program;
+    Start(&program, {.terminal = sig == 0});
     std::string line_end = sig == 0 ? "\r" : "\n";
     program.Send("2" + line_end);
     ASSERT_TRUE(program.WaitForOutput("Enter Your Option(1-6) >"));
@@ -435,7 +451,7 @@ TEST_F(ProgramFaultTest, SignalsMidOrderLeaveWholeRecords) {
     Ending ending = program.Finish();
     EXPECT_EQ(ending.signal, sig == 0 ? SIGHUP : sig);
     if (sig != 0) {
-      EXPECT_EQ(program.err(), "");
+      EXPECT_EQ(ending.err, "");
     }
     ExpectRecords(paths_.bill, false, kEarlierBill, After::kOrderAdded);
     ExpectRecords(paths_.history, true, "", After::kUnchanged);

@@ -15,7 +15,7 @@ namespace {
 RunResult RunThroughPipes(const std::string& input) {
   ProgramProcess program;
   std::string err;
-  EXPECT_TRUE(program.Start(ORDER_CONSOLE_EXE, ProgramProcess::Stdio::kPipes, &err)) << err;
+  EXPECT_TRUE(program.Start(ORDER_CONSOLE_EXE, {}, &err)) << err;
   program.Send(input);
   return program.Finish();
 }
@@ -33,8 +33,8 @@ TEST(ProgramTest, SecondConsoleIsRefusedWhileTheFirstHoldsTheBill) {
   DataFolder folder(ORDER_CONSOLE_BASE_DIR);
   ProgramProcess first;
   std::string err;
-  ASSERT_TRUE(first.Start(ORDER_CONSOLE_EXE, ProgramProcess::Stdio::kPipes, &err)) << err;
-  ASSERT_TRUE(first.WaitForOutput("Enter Your Option(1-2) >", 10000));
+  ASSERT_TRUE(first.Start(ORDER_CONSOLE_EXE, {}, &err)) << err;
+  ASSERT_TRUE(first.WaitForOutput("Enter Your Option(1-2) >"));
 
   RunResult second = RunThroughPipes("2\n1\n1\n1\n5\n");
   EXPECT_EQ(second.status, 1);
@@ -59,7 +59,7 @@ TEST(ProgramTest, ClosedOutputLosesScreensButNotTheOrder) {
   DataFolder folder(ORDER_CONSOLE_BASE_DIR);
   ProgramProcess program;
   std::string err;
-  ASSERT_TRUE(program.Start(ORDER_CONSOLE_EXE, ProgramProcess::Stdio::kClosedOutput, &err)) << err;
+  ASSERT_TRUE(program.Start(ORDER_CONSOLE_EXE, {.out = Stream::kBrokenPipe}, &err)) << err;
   program.Send("2\n3\n1\n4\n5\n");
   RunResult result = program.Finish();
   EXPECT_EQ(result.status, 0) << "a status of -1 is an end by a signal";

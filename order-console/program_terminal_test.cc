@@ -15,10 +15,10 @@ class TerminalTest : public testing::Test {
  protected:
   void SetUp() override {
     std::string err;
-    ASSERT_TRUE(terminal_.Start(ORDER_CONSOLE_EXE, ProgramProcess::Stdio::kTerminal, &err)) << err;
+    ASSERT_TRUE(terminal_.Start(ORDER_CONSOLE_EXE, {.terminal = true}, &err)) << err;
   }
-  // Waits up to ten seconds for `text` to appear after the text last waited for.
-  bool WaitFor(const std::string& text) { return terminal_.WaitForOutput(text, 10000); }
+  // Waits for `text` to appear after the text last waited for.
+  bool WaitFor(const std::string& text) { return terminal_.WaitForOutput(text); }
 
   DataFolder folder_{ORDER_CONSOLE_BASE_DIR};
   ProgramProcess terminal_;

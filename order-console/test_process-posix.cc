@@ -7,30 +7,48 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 #include <utmp.h>
+
+#include <chrono>
 
 namespace order_console {
 
 namespace {
 
-// Starts `exe` with `in`, `out` and `err` as its standard input, output and
-// error. A terminal's slave side given as all three also becomes the
-// program's controlling terminal, in a session of its own, as at a login.
-pid_t Launch(const std::string& exe, int in, int out, int err, bool terminal) {
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (terminal) {
-    if (login_tty(in) != 0) _exit(127);
-  } else if (dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
-             dup2(err, STDERR_FILENO) < 0) {
-    _exit(127);
+// In the child: makes `fd` what `stream` says; `pipe_end` is its end of the
+// test's pipe for kPipe. Only calls that are safe after fork.
+bool SetUpStream(int fd, Stream stream, int pipe_end) {
+  int opened = -1;
+  switch (stream) {
+    case Stream::kPipe:
+      return dup2(pipe_end, fd) == fd;
+    case Stream::kClosed:
+      close(fd);
+      return true;
+    case Stream::kDevNull:
+      opened = open("/dev/null", O_RDWR);
+      break;
+    case Stream::kDevFull:
+      opened = open("/dev/full", O_RDWR);
+      break;
+    case Stream::kBrokenPipe: {
+      int ends[2];
+      if (pipe(ends) != 0) return false;
+      close(ends[0]);
+      opened = ends[1];
+      break;
+    }
+    case Stream::kDirectory:
+      opened = open("/", O_RDONLY | O_DIRECTORY);
+      break;
   }
-  execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-  _exit(127);
+  if (opened < 0 || dup2(opened, fd) != fd) return false;
+  if (opened != fd) close(opened);
+  return true;
 }
 
 // A pseudo-terminal that starts raw: no echo, no line mode, no output
@@ -53,27 +71,51 @@ bool OpenRawTerminal(int* master, int* slave, std::string* err) {
   return true;
 }
 
+// Starts `exe` with the streams `launch` asks for; `child` holds the child's
+// ends of the test's pipes, or the terminal's slave side three times. A
+// terminal becomes the program's controlling terminal, as at a login.
+pid_t Spawn(const std::string& exe, const Launch& launch, const int child[3]) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (launch.terminal) {
+    if (login_tty(child[0]) != 0) _exit(127);
+  } else if (!SetUpStream(STDIN_FILENO, launch.in, child[0]) ||
+             !SetUpStream(STDOUT_FILENO, launch.out, child[1]) ||
+             !SetUpStream(STDERR_FILENO, launch.err, child[2])) {
+    _exit(126);
+  }
+  if (launch.file_size_limit >= 0) {
+    rlim_t bytes = static_cast<rlim_t>(launch.file_size_limit);
+    rlimit limit{bytes, bytes};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+  }
+  execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
 }  // namespace
 
 struct ProgramProcess::Impl {
   pid_t pid = -1;
   int in = -1, out = -1, err = -1;
   bool terminal = false;
+  bool waited = false;  // whether wait_status holds how the program ended
+  int wait_status = 0;
   size_t searched = 0;  // where the next WaitForOutput looks from
-  RunResult result;
+  Ending ending;
 
-  // Moves what the program has written so far into `result`, waiting up to
+  // Moves what the program has written so far into `ending`, waiting up to
   // `timeout_ms` for something to arrive. False once both outputs are closed.
   bool Drain(int timeout_ms) {
-    pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
     if (out < 0 && err < 0) return false;
+    pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
     if (poll(fds, 2, timeout_ms) <= 0) return true;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      char buffer[4096];
+      char buffer[65536];
       ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
-        (i == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(n));
+        (i == 0 ? ending.out : ending.err).append(buffer, static_cast<size_t>(n));
       } else if (n == 0 || errno != EINTR) {  // a terminal's master ends with EIO
         close(fds[i].fd);
         (i == 0 ? out : err) = -1;
@@ -93,9 +135,12 @@ struct ProgramProcess::Impl {
     return line_mode;
   }
 
-  void CloseInput() {
-    if (in >= 0) close(in);
-    in = -1;
+  // Reaps the program, killing it first when `kill_it`.
+  void Reap(bool kill_it) {
+    if (pid <= 0) return;
+    if (kill_it) kill(pid, SIGKILL);
+    waited = waitpid(pid, &wait_status, 0) == pid;
+    pid = -1;
   }
 };
 
@@ -103,56 +148,55 @@ ProgramProcess::ProgramProcess() : impl_(new Impl) {}
 
 ProgramProcess::~ProgramProcess() {
   Kill();
-  impl_->CloseInput();
+  CloseInput();
   for (int fd : {impl_->out, impl_->err})
     if (fd >= 0) close(fd);
   delete impl_;
 }
 
-bool ProgramProcess::Start(const std::string& exe, Stdio stdio, std::string* err) {
-  int child[3];  // the child's ends: standard input, output and error
-  if (stdio == Stdio::kTerminal) {
+bool ProgramProcess::Start(const std::string& exe, const Launch& launch, std::string* err) {
+  signal(SIGPIPE, SIG_IGN);  // a program that has ended must not end the test
+  int child[3] = {-1, -1, -1};  // the child's ends: standard input, output and error
+  impl_->terminal = launch.terminal;
+  if (launch.terminal) {
     int master, slave;
     if (!OpenRawTerminal(&master, &slave, err)) return false;
-    impl_->terminal = true;
     impl_->in = master;
     impl_->out = fcntl(master, F_DUPFD_CLOEXEC, 0);
     child[0] = child[1] = child[2] = slave;
   } else {
-    int in[2], out[2], error[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(error, O_CLOEXEC) != 0) {
-      *err = std::string("pipe: ") + strerror(errno);
-      return false;
+    int ends[3][2];
+    for (int i = 0; i < 3; ++i) {
+      if (pipe2(ends[i], O_CLOEXEC) != 0) {
+        *err = std::string("pipe: ") + strerror(errno);
+        return false;
+      }
+      child[i] = ends[i][i == 0 ? 0 : 1];
     }
-    impl_->in = in[1];
-    impl_->out = out[0];
-    impl_->err = error[0];
-    child[0] = in[0];
-    child[1] = out[1];
-    child[2] = error[1];
-    if (stdio == Stdio::kClosedOutput) {
-      close(impl_->out);
-      impl_->out = -1;
-    }
+    impl_->in = ends[0][1];
+    impl_->out = ends[1][0];
+    impl_->err = ends[2][0];
   }
-  impl_->pid = Launch(exe, child[0], child[1], child[2], impl_->terminal);
-  int launch_error = errno;
+  impl_->pid = Spawn(exe, launch, child);
+  int spawn_error = errno;
   close(child[0]);
-  if (!impl_->terminal) {
+  if (!launch.terminal) {
     close(child[1]);
     close(child[2]);
   }
   if (impl_->pid < 0) {
-    *err = std::string("fork: ") + strerror(launch_error);
+    *err = std::string("fork: ") + strerror(spawn_error);
     return false;
   }
   return true;
 }
 
+int ProgramProcess::pid() const { return impl_->pid; }
+
 void ProgramProcess::Send(std::string_view bytes) {
-  for (int tries = 0; impl_->terminal && tries < 500 && !impl_->InLineMode(); ++tries)
+  for (int tries = 0; impl_->terminal && impl_->in >= 0 && tries < 500 && !impl_->InLineMode();
+       ++tries)
     usleep(10000);
-  signal(SIGPIPE, SIG_IGN);  // a program that has ended must not end the test
   while (impl_->in >= 0 && !bytes.empty()) {
     ssize_t n = write(impl_->in, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
@@ -162,38 +206,58 @@ void ProgramProcess::Send(std::string_view bytes) {
 }
 
 bool ProgramProcess::WaitForOutput(std::string_view text, int timeout_ms) {
-  timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
-    size_t at = impl_->result.out.find(text, impl_->searched);
+    size_t at = impl_->ending.out.find(text, impl_->searched);
     if (at != std::string::npos) {
       impl_->searched = at + text.size();
       return true;
     }
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    long elapsed = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-    if (elapsed >= timeout_ms || !impl_->Drain(static_cast<int>(timeout_ms - elapsed))) return false;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0 || !impl_->Drain(static_cast<int>(left.count()))) return false;
   }
 }
 
-void ProgramProcess::Kill() {
-  if (impl_->pid <= 0) return;
-  kill(impl_->pid, SIGKILL);
-  waitpid(impl_->pid, nullptr, 0);
-  impl_->pid = -1;
+void ProgramProcess::CloseInput() {
+  // Closing every descriptor of the master side hangs the terminal up.
+  if (impl_->terminal && impl_->out >= 0) {
+    close(impl_->out);
+    impl_->out = -1;
+  }
+  if (impl_->in >= 0) close(impl_->in);
+  impl_->in = -1;
 }
 
-RunResult ProgramProcess::Finish() {
-  if (!impl_->terminal) impl_->CloseInput();
-  while (impl_->Drain(-1)) {
+void ProgramProcess::Kill() { impl_->Reap(true); }
+
+Ending ProgramProcess::Finish(int timeout_ms) {
+  if (!impl_->terminal) CloseInput();
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (impl_->pid > 0) {
+    if (waitpid(impl_->pid, &impl_->wait_status, WNOHANG) == impl_->pid) {
+      impl_->waited = true;
+      impl_->pid = -1;
+    } else if (Clock::now() > deadline) {
+      impl_->ending.hung = true;
+      impl_->Reap(true);
+    } else if (!impl_->Drain(20)) {
+      usleep(20000);
+    }
   }
-  int wait_status = 0;
-  if (impl_->pid > 0 && waitpid(impl_->pid, &wait_status, 0) == impl_->pid &&
-      WIFEXITED(wait_status))
-    impl_->result.status = WEXITSTATUS(wait_status);
-  impl_->pid = -1;
-  return impl_->result;
+  // What is left in the pipes; a grandchild could keep one open, so this
+  // stops at the first moment nothing is ready.
+  for (;;) {
+    pollfd fds[2] = {{impl_->out, POLLIN, 0}, {impl_->err, POLLIN, 0}};
+    if ((impl_->out < 0 && impl_->err < 0) || poll(fds, 2, 0) <= 0) break;
+    impl_->Drain(0);
+  }
+  int status = impl_->wait_status;
+  if (impl_->waited && WIFEXITED(status)) impl_->ending.status = WEXITSTATUS(status);
+  if (impl_->waited && WIFSIGNALED(status) && !impl_->ending.hung)
+    impl_->ending.signal = WTERMSIG(status);
+  return impl_->ending;
 }
 
 }  // namespace order_console

@@ -12,11 +12,12 @@ namespace order_console {
 struct ProgramProcess::Impl {
   HANDLE process = nullptr;
   HANDLE in = nullptr;
+  int pid = -1;
   std::thread out_reader, err_reader;
   std::mutex mutex;
   std::condition_variable arrived;
   size_t searched = 0;  // where the next WaitForOutput looks from
-  RunResult result;
+  Ending ending;
 
   // Each output has a reader of its own, so the program never waits on a
   // full pipe that nobody empties.
@@ -26,16 +27,11 @@ struct ProgramProcess::Impl {
       DWORD n = 0;
       while (ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0) {
         std::lock_guard<std::mutex> lock(mutex);
-        (result.*text).append(buffer, n);
+        (ending.*text).append(buffer, n);
         arrived.notify_all();
       }
       CloseHandle(pipe);
     });
-  }
-
-  void CloseInput() {
-    if (in) CloseHandle(in);
-    in = nullptr;
   }
 
   void JoinReaders() {
@@ -47,7 +43,7 @@ struct ProgramProcess::Impl {
 ProgramProcess::ProgramProcess() : impl_(new Impl) {}
 
 ProgramProcess::~ProgramProcess() {
-  impl_->CloseInput();
+  CloseInput();
   Kill();
   impl_->JoinReaders();
   delete impl_;
@@ -66,9 +62,13 @@ bool ChildPipe(HANDLE* read, HANDLE* write, bool child_reads) {
 
 }  // namespace
 
-bool ProgramProcess::Start(const std::string& exe, Stdio stdio, std::string* err) {
-  if (stdio == Stdio::kTerminal) {
-    *err = "no pseudo-terminal on Windows";
+bool ProgramProcess::Start(const std::string& exe, const Launch& launch, std::string* err) {
+  // Windows runs the program with pipes, standard output perhaps unread;
+  // the other streams, limits and terminals are for POSIX.
+  if (launch.terminal || launch.file_size_limit >= 0 || launch.in != Stream::kPipe ||
+      launch.err != Stream::kPipe ||
+      (launch.out != Stream::kPipe && launch.out != Stream::kBrokenPipe)) {
+    *err = "only pipes, and an unread standard output, on Windows";
     return false;
   }
   HANDLE in_read, in_write, out_read, out_write, err_read, err_write;
@@ -94,7 +94,7 @@ bool ProgramProcess::Start(const std::string& exe, Stdio stdio, std::string* err
   CloseHandle(out_write);
   CloseHandle(err_write);
   impl_->in = in_write;
-  if (stdio == Stdio::kClosedOutput)
+  if (launch.out == Stream::kBrokenPipe)
     CloseHandle(out_read);
   else
     impl_->out_reader = impl_->Reader(out_read, &RunResult::out);
@@ -105,8 +105,11 @@ bool ProgramProcess::Start(const std::string& exe, Stdio stdio, std::string* err
   }
   CloseHandle(info.hThread);
   impl_->process = info.hProcess;
+  impl_->pid = static_cast<int>(info.dwProcessId);
   return true;
 }
+
+int ProgramProcess::pid() const { return impl_->pid; }
 
 void ProgramProcess::Send(std::string_view bytes) {
   while (impl_->in && !bytes.empty()) {
@@ -121,11 +124,16 @@ void ProgramProcess::Send(std::string_view bytes) {
 bool ProgramProcess::WaitForOutput(std::string_view text, int timeout_ms) {
   std::unique_lock<std::mutex> lock(impl_->mutex);
   return impl_->arrived.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
-    size_t at = impl_->result.out.find(text, impl_->searched);
+    size_t at = impl_->ending.out.find(text, impl_->searched);
     if (at == std::string::npos) return false;
     impl_->searched = at + text.size();
     return true;
   });
+}
+
+void ProgramProcess::CloseInput() {
+  if (impl_->in) CloseHandle(impl_->in);
+  impl_->in = nullptr;
 }
 
 void ProgramProcess::Kill() {
@@ -136,17 +144,21 @@ void ProgramProcess::Kill() {
   impl_->process = nullptr;
 }
 
-RunResult ProgramProcess::Finish() {
-  impl_->CloseInput();
-  impl_->JoinReaders();
+Ending ProgramProcess::Finish(int timeout_ms) {
+  CloseInput();
   if (impl_->process) {
-    WaitForSingleObject(impl_->process, INFINITE);
-    DWORD code = 0;
-    if (GetExitCodeProcess(impl_->process, &code)) impl_->result.status = static_cast<int>(code);
-    CloseHandle(impl_->process);
-    impl_->process = nullptr;
+    if (WaitForSingleObject(impl_->process, static_cast<DWORD>(timeout_ms)) == WAIT_TIMEOUT) {
+      impl_->ending.hung = true;
+      Kill();
+    } else {
+      DWORD code = 0;
+      if (GetExitCodeProcess(impl_->process, &code)) impl_->ending.status = static_cast<int>(code);
+      CloseHandle(impl_->process);
+      impl_->process = nullptr;
+    }
   }
-  return impl_->result;
+  impl_->JoinReaders();
+  return impl_->ending;
 }
 
 }  // namespace order_console
