@@ -48,6 +48,7 @@ class ConsoleProgram {
   HANDLE input_ = INVALID_HANDLE_VALUE;
   HANDLE screen_ = INVALID_HANDLE_VALUE;
   bool attached_ = false;
+  bool had_console_ = false;
   HANDLE saved_std_[3] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
                           GetStdHandle(STD_ERROR_HANDLE)};
 };
@@ -57,8 +58,11 @@ ConsoleProgram::~ConsoleProgram() {
   if (input_ != INVALID_HANDLE_VALUE) CloseHandle(input_);
   if (screen_ != INVALID_HANDLE_VALUE) CloseHandle(screen_);
   if (attached_) FreeConsole();
-  // Attaching may have pointed the standard handles at the console; the
-  // test's output goes on where it went.
+  // Back to the console the test was started in, if any, so later programs
+  // it starts do not get consoles of their own; attaching may have pointed
+  // the standard handles at a console, and the test's output goes on where
+  // it went.
+  if (had_console_) AttachConsole(ATTACH_PARENT_PROCESS);
   SetStdHandle(STD_INPUT_HANDLE, saved_std_[0]);
   SetStdHandle(STD_OUTPUT_HANDLE, saved_std_[1]);
   SetStdHandle(STD_ERROR_HANDLE, saved_std_[2]);
@@ -80,7 +84,7 @@ bool ConsoleProgram::Start(const std::string& exe, std::string* err) {
   }
   CloseHandle(info.hThread);
   process_ = info.hProcess;
-  FreeConsole();
+  had_console_ = FreeConsole();
   // The console exists once the program has started; try until then.
   for (int tries = 0; !attached_ && tries < 200; ++tries) {
     attached_ = AttachConsole(info.dwProcessId);
