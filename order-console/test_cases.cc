@@ -170,9 +170,9 @@ std::vector<ProgramCase> MakeCases() {
        .screen = W + O + Visit(1),
        .bill_after = kHeader},
       // Only a console's Ctrl+Z key ends input; the byte in a pipe or file
-      // is an answer like any other.
+      // is an answer like any other, even on a line of its own.
       {.name = "CtrlZByteIsAnAnswer",
-       .input = "\x1a\r\n6\n",
+       .input = "\x1a\r\n",
        .screen = W + O,
        .bill_after = kHeader},
       {.name = "MissingBillStillAllowsAdmin",
