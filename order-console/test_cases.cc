@@ -169,6 +169,12 @@ std::vector<ProgramCase> MakeCases() {
        .input = "2\n1\n1\n",
        .screen = W + O + Visit(1),
        .bill_after = kHeader},
+      // Only a console's Ctrl+Z key ends input; the byte in a pipe or file
+      // is an answer like any other, even on a line of its own.
+      {.name = "CtrlZByteIsAnAnswer",
+       .input = "\x1a\r\n",
+       .screen = W + O,
+       .bill_after = kHeader},
       {.name = "MissingBillStillAllowsAdmin",
        .bill_before = std::nullopt,
        .history_before = "H",
