@@ -193,7 +193,7 @@ class ConsoleTest : public testing::TestWithParam<ConsoleCase> {};
 
 TEST_P(ConsoleTest, TypedRun) {
   const ConsoleCase& c = GetParam();
-  DataFolder folder(ORDER_CONSOLE_BASE_DIR);
+  DataFolder folder(ORDER_CONSOLE_TEST_BASE_DIR);
   ConsoleProgram program;
   std::string err;
   ASSERT_TRUE(program.Start(ORDER_CONSOLE_EXE, &err)) << err;

@@ -63,7 +63,7 @@ testing::AssertionResult SameBytes(const std::string& actual, const std::string&
 
 class ProgramFaultTest : public testing::Test {
  protected:
-  ProgramFaultTest() : paths_(ORDER_CONSOLE_BASE_DIR), folder_(fs::path(paths_.bill).parent_path()) {
+  ProgramFaultTest() : paths_(ORDER_CONSOLE_TEST_BASE_DIR), folder_(fs::path(paths_.bill).parent_path()) {
     fs::create_directories(folder_);
     Reset("", "");
   }
@@ -423,7 +423,7 @@ TEST_F(ProgramFaultTest, C1ControlsInAQuantityAreNotShown) {
 // beside it in the build tree, never the folder a release build uses.
 TEST(ProgramDataFolderTest, TestsUseTheirOwnDataFolder) {
   fs::path exe = fs::absolute(ORDER_CONSOLE_EXE);
-  fs::path base = fs::absolute(ORDER_CONSOLE_BASE_DIR);
+  fs::path base = fs::absolute(ORDER_CONSOLE_TEST_BASE_DIR);
   EXPECT_EQ(base, exe.parent_path() / "test-data");
   EXPECT_EQ(exe.filename(), "order-console-for-tests");
 }

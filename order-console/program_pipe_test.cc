@@ -23,14 +23,14 @@ RunResult RunThroughPipes(const std::string& input) {
 class ProgramCaseTest : public testing::TestWithParam<ProgramCase> {};
 
 TEST_P(ProgramCaseTest, RunsThroughAPipe) {
-  PlayCase(GetParam(), DataFolder(ORDER_CONSOLE_BASE_DIR), RunThroughPipes);
+  PlayCase(GetParam(), DataFolder(ORDER_CONSOLE_TEST_BASE_DIR), RunThroughPipes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramCaseTest, testing::ValuesIn(ProgramCases()),
                          [](const auto& run) { return run.param.name; });
 
 TEST(ProgramTest, SecondConsoleIsRefusedWhileTheFirstHoldsTheBill) {
-  DataFolder folder(ORDER_CONSOLE_BASE_DIR);
+  DataFolder folder(ORDER_CONSOLE_TEST_BASE_DIR);
   ProgramProcess first;
   std::string err;
   ASSERT_TRUE(first.Start(ORDER_CONSOLE_EXE, {}, &err)) << err;
@@ -56,7 +56,7 @@ TEST(ProgramTest, SecondConsoleIsRefusedWhileTheFirstHoldsTheBill) {
 // Standard output is a pipe whose reader has gone: every screen is lost, but
 // the order is still taken and archived and the run ends normally.
 TEST(ProgramTest, ClosedOutputLosesScreensButNotTheOrder) {
-  DataFolder folder(ORDER_CONSOLE_BASE_DIR);
+  DataFolder folder(ORDER_CONSOLE_TEST_BASE_DIR);
   ProgramProcess program;
   std::string err;
   ASSERT_TRUE(program.Start(ORDER_CONSOLE_EXE, {.out = Stream::kBrokenPipe}, &err)) << err;

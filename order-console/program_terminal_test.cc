@@ -20,7 +20,7 @@ class TerminalTest : public testing::Test {
   // Waits for `text` to appear after the text last waited for.
   bool WaitFor(const std::string& text) { return terminal_.WaitForOutput(text); }
 
-  DataFolder folder_{ORDER_CONSOLE_BASE_DIR};
+  DataFolder folder_{ORDER_CONSOLE_TEST_BASE_DIR};
   ProgramProcess terminal_;
   const std::string kOptionPrompt = "Enter Your Option(1-6) >";
 };
