@@ -21,6 +21,8 @@ namespace {
 
 std::string Reason(int error) { return strerror(error); }
 
+constexpr char kIsALink[] = "is a link";
+
 class PosixConsole : public Console {
  public:
   void Write(std::string_view bytes) override { WriteAll(STDOUT_FILENO, bytes); }
@@ -93,24 +95,34 @@ Console& StandardConsole() {
 
 IoStatus HeldFile::Open(const std::string& path, Hold hold, std::string* err) {
   Close();
-  // Non-blocking, so a FIFO in the file's place cannot stop the open.
+  // Non-blocking, so a FIFO in the file's place cannot stop the open. A
+  // link is never followed: whoever may write the data folder could point
+  // one at a file only the user running us may write, root's included.
   int flags = (hold == Hold::kExclusive ? O_RDWR | O_APPEND : O_RDONLY) | O_CLOEXEC | O_NOCTTY |
-              O_NONBLOCK;
+              O_NONBLOCK | O_NOFOLLOW;
   int fd;
   do {
     fd = open(path.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    *err = Reason(errno);
+    int error = errno;
+    struct stat info;
+    // ELOOP also means a loop among the folders above the file.
+    if (error == ELOOP && lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+      *err = kIsALink;
+    } else {
+      *err = Reason(error);
+    }
     return IoStatus::kFailed;
   }
   struct stat info;
   int error = 0;
   if (fstat(fd, &info) != 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     error = errno;
-  } else if (!S_ISREG(info.st_mode)) {
+  } else if (!S_ISREG(info.st_mode) || info.st_nlink > 1) {
+    // A second hard link leads to the same file as any other of its names.
     close(fd);
-    *err = "not a regular file";
+    *err = S_ISREG(info.st_mode) ? kIsALink : "not a regular file";
     return IoStatus::kFailed;
   } else if (flock(fd, (hold == Hold::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
     error = errno;

@@ -113,8 +113,10 @@ IoStatus HeldFile::Open(const std::string& path, Hold hold, std::string* err) {
   bool exclusive = hold == Hold::kExclusive;
   DWORD access = exclusive ? FILE_READ_DATA | FILE_WRITE_DATA : FILE_READ_DATA;
   DWORD share = exclusive ? 0 : FILE_SHARE_READ;
+  // A link is never followed: a symbolic link or junction opens as itself,
+  // and is refused below with any file that has a second hard link.
   HANDLE file = CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_SHARING_VIOLATION) {
@@ -127,6 +129,17 @@ IoStatus HeldFile::Open(const std::string& path, Hold hold, std::string* err) {
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
     *err = "not a regular file";
+    return IoStatus::kFailed;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) {
+    *err = Reason(GetLastError());
+    CloseHandle(file);
+    return IoStatus::kFailed;
+  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || info.nNumberOfLinks > 1) {
+    CloseHandle(file);
+    *err = "is a link";
     return IoStatus::kFailed;
   }
   handle_ = reinterpret_cast<intptr_t>(file);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "order_files.h"
 #include "test_cases.h"
 #include "test_process.h"
@@ -66,6 +68,83 @@ TEST(ProgramTest, ClosedOutputLosesScreensButNotTheOrder) {
   std::string bill = std::string(kBillHeader) + BillEntry("\r\n|  Roti                  |", "4");
   EXPECT_EQ(ReadFileBytes(folder.paths().history), bill + std::string(kHistorySeparator));
 }
+
+// A data file that is a link, symbolic or a second hard link, as a member
+// of the restaurant's group could plant one in the shared data folder.
+struct LinkedFile {
+  std::string name = "";
+  bool history = false;  ///< the order history is the link, else the bill file
+  bool symbolic = false;
+  std::string input = "";
+  bool in_view = false;  ///< the admin's history view meets it, which goes on
+  std::string bill_after = "";  ///< when the bill file is not the link
+};
+
+void PrintTo(const LinkedFile& c, std::ostream* os) { *os << c.name; }
+
+class LinkedFileTest : public testing::TestWithParam<LinkedFile> {};
+
+// Each open refuses the link before anything is written or held, so the
+// file it leads to keeps its bytes and mode. The bill is read back through
+// the handle opened at the start.
+TEST_P(LinkedFileTest, IsRefusedAndItsTargetKept) {
+  namespace fs = std::filesystem;
+  const LinkedFile& c = GetParam();
+  DataFolder folder(ORDER_CONSOLE_TEST_BASE_DIR);
+  const std::string& link = c.history ? folder.paths().history : folder.paths().bill;
+  const std::string target = (fs::path(ORDER_CONSOLE_TEST_BASE_DIR) / "link-target").string();
+  const std::string kept = "a file of someone else's\n";
+  WriteFileBytes(target, kept);
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const fs::perms mode = fs::status(target).permissions();
+  fs::remove(link);
+  std::string err;
+  bool made = MakeLink(target, link, c.symbolic, &err);
+
+  RunResult result;
+  if (made) result = RunThroughPipes(c.input);
+  // Never left for a later test to write through.
+  fs::remove(link);
+  WriteFileBytes(link, "");
+  if (!made) GTEST_SKIP() << err;
+
+  const std::string said = link + ": is a link";
+  if (c.in_view) {
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find("\r\nThe order history cannot be read: " + said + AdminScreen()),
+              std::string::npos)
+        << result.out;
+  } else {
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "order-console: " + said + "\n");
+  }
+  EXPECT_EQ(ReadFileBytes(target), kept);
+  EXPECT_EQ(fs::status(target).permissions(), mode);
+  if (c.history) {
+    EXPECT_EQ(ReadFileBytes(folder.paths().bill), c.bill_after);
+  }
+  fs::remove(target);
+}
+
+const std::string kRotiOrder = "2\n3\n1\n4\n5\n";
+const std::string kRotiBill =
+    std::string(kBillHeader) + BillEntry("\r\n|  Roti                  |", "4");
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkedFileTest,
+    testing::Values(
+        LinkedFile{.name = "BillSymbolic", .symbolic = true, .input = kRotiOrder},
+        LinkedFile{.name = "BillHard", .input = kRotiOrder},
+        LinkedFile{.name = "HistorySymbolicAtCompletion", .history = true, .symbolic = true,
+                   .input = kRotiOrder, .bill_after = kRotiBill},
+        LinkedFile{.name = "HistoryHardAtCompletion", .history = true, .input = kRotiOrder,
+                   .bill_after = kRotiBill},
+        LinkedFile{.name = "HistorySymbolicInTheView", .history = true, .symbolic = true,
+                   .input = "1\n1\n4\n", .in_view = true},
+        LinkedFile{.name = "HistoryHardInTheView", .history = true, .input = "1\n1\n4\n",
+                   .in_view = true}),
+    [](const auto& run) { return run.param.name; });
 
 }  // namespace
 }  // namespace order_console

@@ -161,4 +161,27 @@ Ending ProgramProcess::Finish(int timeout_ms) {
   return impl_->ending;
 }
 
+bool MakeLink(const std::string& target, const std::string& link, bool symbolic,
+              std::string* err) {
+  if (!symbolic) {
+    if (CreateHardLinkA(link.c_str(), target.c_str(), nullptr)) return true;
+    *err = "CreateHardLinkA failed: error " + std::to_string(GetLastError());
+    return false;
+  }
+  // Without the privilege, Windows makes one only in developer mode.
+  if (!CreateSymbolicLinkA(link.c_str(), target.c_str(),
+                           SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+    *err = "CreateSymbolicLinkA failed: error " + std::to_string(GetLastError()) +
+           " (needs the privilege to create symbolic links, or developer mode)";
+    return false;
+  }
+  // Wine 8 reports success and makes nothing.
+  DWORD attributes = GetFileAttributesA(link.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    *err = "CreateSymbolicLinkA reported success but made no symbolic link (as Wine 8 does)";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace order_console

@@ -70,6 +70,12 @@ class ProgramProcess {
   Impl* impl_;
 };
 
+/// Makes `link` a symbolic link to `target`, or with `symbolic` false a
+/// second hard link of it, as someone who may write the data folder could;
+/// false with the reason where this system cannot make one.
+bool MakeLink(const std::string& target, const std::string& link, bool symbolic,
+              std::string* err);
+
 }  // namespace order_console
 
 #endif  // ORDER_CONSOLE_TEST_PROCESS_H_
