@@ -19,21 +19,75 @@ set(CPACK_NSIS_DISPLAY_NAME "Order Console")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/licence.txt)
 set(CPACK_NSIS_INSTALLED_ICON_NAME order-console.exe)  # in the list of installed programs
 
-# The data folder the programs were built for, made when missing. Its files
-# are opened for appending: created when missing, never emptied. The
-# machine's users (the Users group, by its well-known SID) may change the
-# records, not only the administrator who installed.
-set(data_dir "${ORDER_CONSOLE_BASE_DIR}\\file handling")
+# Both programs carry the version and the icon, from one resource script
+# filled in per program.
+enable_language(RC)
+set(icon ${CMAKE_CURRENT_SOURCE_DIR}/order-console.ico)
+foreach(program IN ITEMS order-console install-notice)
+  if(NOT TARGET ${program})
+    continue()
+  endif()
+  if(program STREQUAL "order-console")
+    set(description "Order Console: orders and bills")
+  else()
+    set(description "Order Console: installation notice")
+  endif()
+  configure_file(version.rc.in ${program}.rc @ONLY)
+  target_sources(${program} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${program}.rc)
+endforeach()
+
+# The installer's title and pages name the version (the Start menu folder
+# does not); the uninstaller says that the records stay. Files in the installer carry no time stamp of the build.
+set(CPACK_NSIS_PACKAGE_NAME "Order Console ${PROJECT_VERSION}")
+set(CPACK_NSIS_MUI_ICON ${icon})
+set(CPACK_NSIS_MUI_UNIICON ${icon})
+set(records "${ORDER_CONSOLE_BASE_DIR}\\file handling")
+set(CPACK_NSIS_DEFINES "
+  SetDateSave off
+  !define MUI_STARTMENUPAGE_DEFAULTFOLDER '${CPACK_PACKAGE_INSTALL_DIRECTORY}'
+  !define MUI_UNCONFIRMPAGE_TEXT_TOP 'Order Console will be removed from $INSTDIR. The records (bill.txt and order-history.txt in ${records}) are kept: uninstalling never removes them.'
+  !define DATA_DIR '${ORDER_CONSOLE_BASE_DIR}'
+  !include '${CMAKE_CURRENT_SOURCE_DIR}/data-folder.nsh'
+  !include FileFunc.nsh
+")
+
+# The list of installed programs: the 64-bit installer writes in the 64-bit
+# view of the registry (1.0.0 wrote in the 32-bit one: that entry goes).
+set(uninstall_key "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}")
+set(vendor_key "Software\\${CPACK_PACKAGE_VENDOR}")
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(registry_view "SetRegView 64")
+  set(old_entry "
+  SetRegView 32
+  DeleteRegKey HKLM '${uninstall_key}'
+  DeleteRegKey HKLM '${vendor_key}\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}'
+  DeleteRegKey /ifempty HKLM '${vendor_key}'
+  SetRegView 64
+")
+else()
+  set(registry_view "")
+  set(old_entry "")
+endif()
+
+# The data folder the programs were built for (data-folder.nsh), before any
+# program is installed: when it stops the installation, nothing is left.
+set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "
+  ${registry_view}
+  Call MakeDataFolder
+  ${old_entry}
+")
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
-  CreateDirectory '${data_dir}'
-  nsExec::ExecToLog 'icacls \"${data_dir}\" /grant *S-1-5-32-545:(OI)(CI)M'
-  Pop $0
-  FileOpen $0 '${data_dir}\\bill.txt' a
-  FileClose $0
-  FileOpen $0 '${data_dir}\\order-history.txt' a
-  FileClose $0
+  WriteRegStr SHCTX '${uninstall_key}' InstallLocation '$INSTDIR'
+  \${GetSize} '$INSTDIR' '/S=0K' $0 $1 $2
+  WriteRegDWORD SHCTX '${uninstall_key}' EstimatedSize $0
   IfSilent +2
     Exec '\"$INSTDIR\\install-notice.exe\"'
+")
+# The uninstaller reads its own entry in the same view; the template read
+# the 32-bit one before this runs, so those values are read again.
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
+  ${registry_view}
+  ReadRegStr $START_MENU SHCTX '${uninstall_key}' StartMenu
 ")
 
 # The console runs in a window of its own that stays open after the run, so
@@ -41,6 +95,9 @@ set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
 set(CPACK_NSIS_CREATE_ICONS_EXTRA "
   CreateShortCut '$SMPROGRAMS\\$STARTMENU_FOLDER\\Order Console.lnk' '$SYSDIR\\cmd.exe' '/k \"\"$INSTDIR\\order-console.exe\"\"'
 ")
+# This runs after the vendor's key lost its program's key: the vendor's key
+# goes too when nothing else is left in it.
 set(CPACK_NSIS_DELETE_ICONS_EXTRA "
   Delete '$SMPROGRAMS\\$MUI_TEMP\\Order Console.lnk'
+  DeleteRegKey /ifempty SHCTX '${vendor_key}'
 ")

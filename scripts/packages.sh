@@ -28,6 +28,7 @@ windows_packages=(
 package_packages=(
   dpkg-dev file lintian                                      # .deb files and their check
   nsis                                                       # Windows installers
+  git scrot                                                  # 1.0.0's installers, the installer's picture
 )
 # The benchmarks.
 bench_packages=(
