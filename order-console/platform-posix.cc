@@ -94,8 +94,8 @@ Console& StandardConsole() {
 IoStatus HeldFile::Open(const std::string& path, Hold hold, std::string* err) {
   Close();
   // Non-blocking, so a FIFO in the file's place cannot stop the open.
-  int flags = (hold == Hold::kExclusive ? O_RDWR | O_APPEND : O_RDONLY) | O_CLOEXEC | O_NOCTTY |
-              O_NONBLOCK;
+  int flags =
+      (hold == Hold::kExclusive ? O_RDWR | O_APPEND : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   int fd;
   do {
     fd = open(path.c_str(), flags);
