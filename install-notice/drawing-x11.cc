@@ -31,8 +31,8 @@ bool OpenDrawing(Display* display, int screen, Drawing* drawing, std::string* er
   drawing->face_pixel = face.pixel;
   const XRenderColor text = {Channel(kNotice.text_colour, 16), Channel(kNotice.text_colour, 8),
                              Channel(kNotice.text_colour, 0), 0xFFFF};
-  drawing->text_colour_allocated = XftColorAllocValue(
-      display, DefaultVisual(display, screen), colormap, &text, &drawing->text_colour);
+  drawing->text_colour_allocated = XftColorAllocValue(display, DefaultVisual(display, screen),
+                                                      colormap, &text, &drawing->text_colour);
   if (!drawing->text_colour_allocated) {
     *error = "cannot allocate the text colour";
     return false;
@@ -48,9 +48,9 @@ bool OpenDrawing(Display* display, int screen, Drawing* drawing, std::string* er
 bool AttachDrawing(Drawing* drawing, Window window) {
   drawing->window = window;
   drawing->gc = XCreateGC(drawing->display, window, 0, nullptr);
-  drawing->draw = XftDrawCreate(drawing->display, window,
-                                DefaultVisual(drawing->display, drawing->screen),
-                                DefaultColormap(drawing->display, drawing->screen));
+  drawing->draw =
+      XftDrawCreate(drawing->display, window, DefaultVisual(drawing->display, drawing->screen),
+                    DefaultColormap(drawing->display, drawing->screen));
   return drawing->draw != nullptr;
 }
 

@@ -26,8 +26,7 @@ int32_t CentredOrigin(int32_t size, int32_t screen_size) {
   // Unsigned on purpose: an odd leftover pixel goes right and down, and a
   // window larger than the screen wraps far off it rather than getting a
   // negative origin. Signed arithmetic would change both; the tests pin them.
-  const uint32_t difference =
-      static_cast<uint32_t>(screen_size) - static_cast<uint32_t>(size);
+  const uint32_t difference = static_cast<uint32_t>(screen_size) - static_cast<uint32_t>(size);
   return static_cast<int32_t>(difference >> 1);
 }
 

@@ -9,6 +9,7 @@ TEST(PercentOfTest, RoundsToNearestWithTiesToEven) {
   struct Case {
     int32_t value, percent, expected;
   };
+  // clang-format off
   constexpr Case kCases[] = {
       {800, 40, 320}, {600, 40, 240},  // exact
       {854, 40, 342},                  // 341.6 goes up
@@ -19,6 +20,7 @@ TEST(PercentOfTest, RoundsToNearestWithTiesToEven) {
       {-5, 50, -2},   {7, 150, 10},    // -2.5 and 10.5
       {0, 40, 0},     {1920, 100, 1920},
   };
+  // clang-format on
   for (const Case& c : kCases)
     EXPECT_EQ(c.expected, PercentOf(c.value, c.percent)) << c.value << " at " << c.percent << "%";
 }
@@ -32,14 +34,17 @@ TEST(CentredOriginTest, HalvesTheUnsignedDifferenceRoundingDown) {
   struct Case {
     int32_t size, screen_size, expected;
   };
+  // clang-format off
   constexpr Case kCases[] = {
       {320, 800, 240}, {240, 600, 180},
       {342, 854, 256}, {192, 480, 144},
       {320, 801, 240}, {240, 601, 180},     // 240.5 and 180.5 go down
       {801, 800, 0x7FFFFFFF},               // a window larger than the screen wraps
   };
+  // clang-format on
   for (const Case& c : kCases)
-    EXPECT_EQ(c.expected, CentredOrigin(c.size, c.screen_size)) << c.size << " on " << c.screen_size;
+    EXPECT_EQ(c.expected, CentredOrigin(c.size, c.screen_size))
+        << c.size << " on " << c.screen_size;
 }
 
 TEST(NoticeOuterRectTest, FortyPercentCentredOnTheMonitor) {

@@ -4,13 +4,14 @@
 
 #include <windows.h>
 
+#include "fade.h"
 #include "notice_geometry.h"
 
 namespace install_notice {
 namespace {
 
 constexpr UINT kClassStyle = CS_HREDRAW | CS_VREDRAW;  // repaint whole on any resize
-constexpr int kFaceBrush = COLOR_BTNFACE + 1;           // system colour brush value 16
+constexpr int kFaceBrush = COLOR_BTNFACE + 1;          // system colour brush value 16
 constexpr UINT kTextFormat = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
 
 // What failed, with the system's reason when it gives one. Some calls fail
@@ -22,8 +23,8 @@ std::string Failure(const char* what, DWORD error) {
   char text[512];
   DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                            error, 0, text, sizeof text, nullptr);
-  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' ||
-                   text[n - 1] == '.'))
+  while (n > 0 &&
+         (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' || text[n - 1] == '.'))
     --n;
   if (n == 0)
     return std::string(what) + ": error " + std::to_string(error);
@@ -138,7 +139,7 @@ bool RunNoticeWindow(std::string* error) {
     *error = Failure("cannot create the window", GetLastError());
     return false;
   }
-  AnimateWindow(window, static_cast<DWORD>(kNotice.fade_milliseconds), AW_BLEND | AW_ACTIVATE);
+  AnimateWindow(window, static_cast<DWORD>(FadeMilliseconds()), AW_BLEND | AW_ACTIVATE);
   SetFocus(window);
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "drawing-x11.h"
+#include "fade.h"
 #include "notice_geometry.h"
 #include "system_key_rule.h"
 
@@ -28,7 +29,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFadeSteps = 25;            // opacity changes during the fade
 constexpr int kFrameExtentsWaitMs = 500;  // longest wait for the frame's size before mapping
 constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask;
 
@@ -50,19 +50,19 @@ enum AtomId {
 };
 
 constexpr const char* kAtomNames[kAtomCount] = {
-    "WM_PROTOCOLS",                  // client messages from the window manager
-    "WM_DELETE_WINDOW",              // the title bar's close button, Alt+F4 of the window manager
-    "UTF8_STRING",                   // type of _NET_WM_NAME
-    "_NET_WM_NAME",                  // title in UTF-8
-    "_NET_WM_WINDOW_TYPE",           // what kind of window this is
-    "_NET_WM_WINDOW_TYPE_NORMAL",    // an ordinary top-level window
-    "_NET_WM_PID",                   // which process owns the window
-    "_NET_WM_WINDOW_OPACITY",        // the compositor's opacity, driven by the fade
-    "_NET_FRAME_EXTENTS",            // the frame's size, set by the window manager
-    "_NET_REQUEST_FRAME_EXTENTS",    // asks for the frame's size before mapping
-    "_NET_ACTIVE_WINDOW",            // asks the window manager to activate the window
-    "_NET_SUPPORTED",                // what the window manager understands
-    "_NET_SUPPORTING_WM_CHECK",      // whether a window manager runs at all
+    "WM_PROTOCOLS",                // client messages from the window manager
+    "WM_DELETE_WINDOW",            // the title bar's close button, Alt+F4 of the window manager
+    "UTF8_STRING",                 // type of _NET_WM_NAME
+    "_NET_WM_NAME",                // title in UTF-8
+    "_NET_WM_WINDOW_TYPE",         // what kind of window this is
+    "_NET_WM_WINDOW_TYPE_NORMAL",  // an ordinary top-level window
+    "_NET_WM_PID",                 // which process owns the window
+    "_NET_WM_WINDOW_OPACITY",      // the compositor's opacity, driven by the fade
+    "_NET_FRAME_EXTENTS",          // the frame's size, set by the window manager
+    "_NET_REQUEST_FRAME_EXTENTS",  // asks for the frame's size before mapping
+    "_NET_ACTIVE_WINDOW",          // asks the window manager to activate the window
+    "_NET_SUPPORTED",              // what the window manager understands
+    "_NET_SUPPORTING_WM_CHECK",    // whether a window manager runs at all
 };
 
 // Xlib's error handler takes no context: the last protocol error is kept
@@ -408,22 +408,18 @@ int X11Notice::RunTimers() {
   }
   if (!fading_ || window_ == None)
     return -1;
-  const long long elapsed =
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - fade_start_).count();
-  const long long fade_ms = std::max(1, kNotice.fade_milliseconds);
-  const int step =
-      static_cast<int>(std::min<long long>(kFadeSteps, elapsed * kFadeSteps / fade_ms));
-  if (step >= kFadeSteps) {
+  const FadeStep fade = FadeAt(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - fade_start_).count());
+  if (fade.done) {
     XDeleteProperty(display_, window_, atoms_[kNetWmWindowOpacity]);
     fading_ = false;
     return -1;
   }
-  if (step != fade_step_) {
-    fade_step_ = step;
-    SetOpacity(static_cast<uint32_t>(0xFFFFFFFFull * static_cast<unsigned>(step) / kFadeSteps));
+  if (fade.step != fade_step_) {
+    fade_step_ = fade.step;
+    SetOpacity(fade.opacity);
   }
-  const long long next = (static_cast<long long>(step) + 1) * fade_ms / kFadeSteps;
-  return static_cast<int>(std::max(1LL, next - elapsed));
+  return fade.next_in_ms;
 }
 
 void X11Notice::MapWithFade() {
@@ -441,8 +437,8 @@ void X11Notice::MapWithFade() {
 
 void X11Notice::SetOpacity(uint32_t opacity) {
   const long value = static_cast<long>(opacity);
-  XChangeProperty(display_, window_, atoms_[kNetWmWindowOpacity], XA_CARDINAL, 32,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
+  XChangeProperty(display_, window_, atoms_[kNetWmWindowOpacity], XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&value), 1);
 }
 
 void X11Notice::OnExpose(const XExposeEvent& event) {

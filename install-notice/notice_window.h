@@ -21,13 +21,13 @@ struct NoticeConstants {
 /// to the byte: installers and tests look the window up by its class
 /// "Install_Test" (underscore, capital T) and its title, so neither is tidied.
 constexpr NoticeConstants kNotice = {
-    .class_name = "Install_Test",                // window class, also the X11 WM_CLASS class
-    .title = "Press any key to continue ....",   // title bar text: one blank, four full stops
-    .text = "Installation success",              // the one line shown in the client area
-    .percent_of_screen = 40,                     // outer width and height, percent of the monitor's
-    .fade_milliseconds = 500,                    // fade from transparent to opaque
-    .face_colour = 0xF0F0F0,                     // dialog face colour (0xRRGGBB) behind the text
-    .text_colour = 0x000000,                     // text colour (0xRRGGBB)
+    .class_name = "Install_Test",               // window class, also the X11 WM_CLASS class
+    .title = "Press any key to continue ....",  // title bar text: one blank, four full stops
+    .text = "Installation success",             // the one line shown in the client area
+    .percent_of_screen = 40,                    // outer width and height, percent of the monitor's
+    .fade_milliseconds = 500,                   // fade from transparent to opaque
+    .face_colour = 0xF0F0F0,                    // dialog face colour (0xRRGGBB) behind the text
+    .text_colour = 0x000000,                    // text colour (0xRRGGBB)
 };
 
 /// Shows the notice until it is closed (a key released, the close button,

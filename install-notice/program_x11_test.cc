@@ -1,362 +1,28 @@
 // The real install-notice in a real X server: each test starts Xvfb on a
 // free display, openbox where it wants a window manager, and the program,
-// then drives it with XTest the way a user would.
-// GoogleTest comes before Xlib, whose None and Bool macros it would trip on.
-#include <gtest/gtest.h>
+// then drives it with XTest the way a user would (test_x_session.h).
+#include "test_x_session.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+namespace install_notice {
 namespace {
 
-using std::chrono::milliseconds;
-using Clock = std::chrono::steady_clock;
-
-constexpr milliseconds kStartTimeout{5000};  // server, window manager or window coming up
-constexpr milliseconds kExitTimeout{3000};   // the program ending after the closing event
-constexpr milliseconds kSettle{250};         // time given to the program to react, or not
-constexpr milliseconds kFadeDone{800};       // the 500 ms fade with room to spare
-constexpr int kRepeatDelayMs = 250;          // the test server's auto-repeat delay
-
-void Sleep(milliseconds duration) {
-  std::this_thread::sleep_for(duration);
-}
-
-int IgnoreXError(Display*, XErrorEvent*) {
-  return 0;
-}
-
-int IgnoreIOError(Display*) {
-  return 0;
-}
-
-// Lets a test outlive the server it killed instead of exiting in Xlib.
-void KeepRunning(Display*, void*) {}
-
-/// A child process with its standard error kept in a pipe.
-class Child {
- public:
-  Child() = default;
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() { Stop(); }
-
-  /// Starts `argv` with DISPLAY set to `display` (unset when empty); keeps `keep_fd` open in it.
-  bool Start(const std::vector<std::string>& argv, const std::string& display,
-             int keep_fd = -1) {
-    int err[2];
-    if (pipe2(err, O_CLOEXEC) != 0)
-      return false;
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (display.empty())
-        unsetenv("DISPLAY");
-      else
-        setenv("DISPLAY", display.c_str(), 1);
-      dup2(err[1], STDERR_FILENO);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, STDIN_FILENO);
-      dup2(null, STDOUT_FILENO);
-      if (keep_fd >= 0)
-        fcntl(keep_fd, F_SETFD, 0);
-      std::vector<char*> args;
-      for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-      args.push_back(nullptr);
-      execvp(args[0], args.data());
-      _exit(127);
-    }
-    close(err[1]);
-    stderr_fd_ = err[0];
-    fcntl(stderr_fd_, F_SETFL, O_NONBLOCK);
-    return pid_ > 0;
-  }
-
-  /// Waits up to `timeout` for the child to end; its exit status, or -1 while it runs.
-  int WaitForExit(milliseconds timeout) {
-    const Clock::time_point deadline = Clock::now() + timeout;
-    while (status_ < 0 && pid_ > 0) {
-      int raw = 0;
-      if (waitpid(pid_, &raw, WNOHANG) == pid_) {
-        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        break;
-      }
-      if (Clock::now() >= deadline)
-        break;
-      Sleep(milliseconds(5));
-    }
-    return status_;
-  }
-
-  /// Whether the child still runs.
-  bool Running() { return WaitForExit(milliseconds(0)) < 0; }
-
-  /// What the child has written to standard error since the last call.
-  std::string Stderr() {
-    std::string text;
-    char buffer[512];
-    ssize_t n;
-    while (stderr_fd_ >= 0 && (n = read(stderr_fd_, buffer, sizeof buffer)) > 0)
-      text.append(buffer, static_cast<size_t>(n));
-    return text;
-  }
-
-  /// Ends the child with SIGTERM if it still runs.
-  void Stop() {
-    if (pid_ > 0 && Running()) {
-      kill(pid_, SIGTERM);
-      if (WaitForExit(kExitTimeout) < 0) {
-        kill(pid_, SIGKILL);
-        WaitForExit(kExitTimeout);
-      }
-    }
-    if (stderr_fd_ >= 0)
-      close(stderr_fd_);
-    stderr_fd_ = -1;
-  }
-
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-  int status_ = -1;
-  int stderr_fd_ = -1;
-};
-
-/// Interned atoms the tests read.
-struct Atoms {
-  Atom net_wm_name, utf8_string, net_frame_extents, net_wm_window_type,
-      net_wm_window_type_normal, net_wm_state, net_wm_state_above, net_wm_state_skip_taskbar,
-      net_wm_window_opacity, net_supporting_wm_check;
-};
-
-/// One Xvfb (and optionally openbox) for one test, with a connection to drive it.
-class XSession {
- public:
-  ~XSession() {
-    notice_.Stop();
-    window_manager_.Stop();
-    if (display_)
-      XCloseDisplay(display_);
-    server_.Stop();
-  }
-
-  /// Starts Xvfb with a `width` × `height` screen on a free display, and openbox when `with_wm`.
-  void Start(int width, int height, bool with_wm) {
-    int ready[2];
-    ASSERT_EQ(0, pipe2(ready, O_CLOEXEC));
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    ASSERT_TRUE(server_.Start({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                               screen, "-noreset", "-nolisten", "tcp", "-ardelay",
-                               std::to_string(kRepeatDelayMs), "-arinterval", "30"},
-                              "", ready[1]));
-    close(ready[1]);
-    std::string number;
-    pollfd fd = {ready[0], POLLIN, 0};
-    char c;
-    while (poll(&fd, 1, static_cast<int>(kStartTimeout.count())) > 0 && read(ready[0], &c, 1) == 1 &&
-           c != '\n')
-      number += c;
-    close(ready[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << server_.Stderr();
-    name_ = ":" + number;
-    display_ = XOpenDisplay(name_.c_str());
-    ASSERT_NE(nullptr, display_) << name_;
-    XSetErrorHandler(IgnoreXError);
-    XSetIOErrorHandler(IgnoreIOError);
-    XSetIOErrorExitHandler(display_, KeepRunning, nullptr);
-    root_ = DefaultRootWindow(display_);
-    char* names[] = {const_cast<char*>("_NET_WM_NAME"),
-                     const_cast<char*>("UTF8_STRING"),
-                     const_cast<char*>("_NET_FRAME_EXTENTS"),
-                     const_cast<char*>("_NET_WM_WINDOW_TYPE"),
-                     const_cast<char*>("_NET_WM_WINDOW_TYPE_NORMAL"),
-                     const_cast<char*>("_NET_WM_STATE"),
-                     const_cast<char*>("_NET_WM_STATE_ABOVE"),
-                     const_cast<char*>("_NET_WM_STATE_SKIP_TASKBAR"),
-                     const_cast<char*>("_NET_WM_WINDOW_OPACITY"),
-                     const_cast<char*>("_NET_SUPPORTING_WM_CHECK")};
-    static_assert(sizeof names / sizeof *names == sizeof(Atoms) / sizeof(Atom));
-    XInternAtoms(display_, names, sizeof names / sizeof *names, False,
-                 reinterpret_cast<Atom*>(&atoms_));
-    if (with_wm) {
-      ASSERT_TRUE(window_manager_.Start({"openbox", "--sm-disable"}, name_));
-      ASSERT_NO_FATAL_FAILURE(WaitForWindowManager());
-    }
-  }
-
-  /// Waits until the window manager answers a frame-size request, so it handles clients.
-  void WaitForWindowManager() {
-    const Clock::time_point deadline = Clock::now() + kStartTimeout;
-    while (Longs(root_, atoms_.net_supporting_wm_check, XA_WINDOW).empty()) {
-      ASSERT_LT(Clock::now(), deadline) << "openbox did not start: " << window_manager_.Stderr();
-      Sleep(milliseconds(10));
-    }
-    const Window probe = XCreateSimpleWindow(display_, root_, 0, 0, 10, 10, 0, 0, 0);
-    XEvent request = {};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = probe;
-    request.xclient.message_type = XInternAtom(display_, "_NET_REQUEST_FRAME_EXTENTS", False);
-    request.xclient.format = 32;
-    // Openbox names its check window before it listens on the root, so a
-    // request can go unheard: ask again until it answers.
-    while (Longs(probe, atoms_.net_frame_extents, XA_CARDINAL).empty()) {
-      ASSERT_LT(Clock::now(), deadline) << "openbox does not answer";
-      XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask,
-                 &request);
-      XSync(display_, False);
-      Sleep(milliseconds(20));
-    }
-    XDestroyWindow(display_, probe);
-  }
-
-  /// Starts install-notice and waits for its window; `focus` waits until it has the keyboard focus.
-  void StartNotice(bool focus = true) {
-    ASSERT_TRUE(notice_.Start({INSTALL_NOTICE_PATH}, name_));
-    const Clock::time_point deadline = Clock::now() + kStartTimeout;
-    while ((window_ = FindNotice(root_)) == None || !Viewable(window_)) {
-      ASSERT_TRUE(notice_.Running()) << notice_.Stderr();
-      ASSERT_LT(Clock::now(), deadline) << "no window appeared";
-      Sleep(milliseconds(5));
-    }
-    while (focus && FocusedWindow() != window_) {
-      ASSERT_LT(Clock::now(), deadline) << "the window never got the focus";
-      Sleep(milliseconds(5));
-    }
-  }
-
-  /// The top-level window whose WM_CLASS class is the notice's, searched under `parent`.
-  Window FindNotice(Window parent) {
-    Window root_return, parent_return;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display_, parent, &root_return, &parent_return, &children, &count))
-      return None;
-    Window found = None;
-    for (unsigned i = 0; i < count && found == None; ++i) {
-      XClassHint hint = {};
-      if (XGetClassHint(display_, children[i], &hint)) {
-        if (std::strcmp(hint.res_class, "Install_Test") == 0)
-          found = children[i];
-        XFree(hint.res_name);
-        XFree(hint.res_class);
-      }
-      if (found == None)
-        found = FindNotice(children[i]);
-    }
-    if (children)
-      XFree(children);
-    return found;
-  }
-
-  bool Viewable(Window window) {
-    XWindowAttributes attributes;
-    return XGetWindowAttributes(display_, window, &attributes) &&
-           attributes.map_state == IsViewable;
-  }
-
-  Window FocusedWindow() {
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(display_, &focus, &revert);
-    return focus;
-  }
-
-  std::vector<long> Longs(Window window, Atom property, Atom type) {
-    std::vector<long> values;
-    ReadProperty(window, property, type, 32, 64, [&](unsigned char* data, unsigned long count) {
-      values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
-    });
-    return values;
-  }
-
-  std::string Text(Window window, Atom property, Atom type) {
-    std::string text;
-    ReadProperty(window, property, type, 8, 1024, [&](unsigned char* data, unsigned long count) {
-      text.assign(reinterpret_cast<char*>(data), count);
-    });
-    return text;
-  }
-
-  // Hands `take` the property's items when it has the given type and format.
-  template <typename Take>
-  void ReadProperty(Window window, Atom property, Atom type, int format, long length, Take take) {
-    Atom actual = None;
-    int actual_format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, window, property, 0, length, False, type, &actual,
-                           &actual_format, &count, &after, &data) == Success &&
-        actual == type && actual_format == format)
-      take(data, count);
-    if (data)
-      XFree(data);
-  }
-
-  /// The window's client area in root coordinates.
-  XRectangle ClientRect(Window window) {
-    XWindowAttributes attributes = {};
-    XGetWindowAttributes(display_, window, &attributes);
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child);
-    return {static_cast<short>(x), static_cast<short>(y),
-            static_cast<unsigned short>(attributes.width),
-            static_cast<unsigned short>(attributes.height)};
-  }
-
-  /// Presses (`down`) or releases the key of `keysym`.
-  void Key(KeySym keysym, bool down) {
-    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), down, CurrentTime);
-    XSync(display_, False);
-  }
-
-  /// Clicks the first mouse button in the middle of the notice's client area.
-  void Click() {
-    const XRectangle client = ClientRect(window_);
-    XTestFakeMotionEvent(display_, DefaultScreen(display_), client.x + client.width / 2,
-                         client.y + client.height / 2, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-    XSync(display_, False);
-  }
-
-  Display* display() { return display_; }
-  const std::string& name() { return name_; }
-  Window window() { return window_; }
-  const Atoms& atoms() { return atoms_; }
-  Child& notice() { return notice_; }
-  Child& server() { return server_; }
-
- private:
-  Child server_;
-  Child window_manager_;
-  Child notice_;
-  std::string name_;
-  Display* display_ = nullptr;
-  Window root_ = None;
-  Window window_ = None;
-  Atoms atoms_ = {};
-};
+constexpr milliseconds kSettle{250};    // time given to the program to react, or not
+constexpr milliseconds kFadeDone{800};  // the 500 ms fade with room to spare
 
 // --- Geometry -------------------------------------------------------------
 
@@ -402,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
     Screens, GeometryTest,
     testing::Values(GeometryCase{"Screen800x600", 800, 600, true, {240, 180, 320, 240}},
                     GeometryCase{"Screen854x480", 854, 480, true, {256, 144, 342, 192}},
-                    GeometryCase{"Screen800x600NoWindowManager", 800, 600, false,
-                                 {240, 180, 320, 240}}),
+                    GeometryCase{
+                        "Screen800x600NoWindowManager", 800, 600, false, {240, 180, 320, 240}}),
     [](const testing::TestParamInfo<GeometryCase>& param) { return param.param.name; });
 
 TEST(NoticeX11Test, CentresOnThePrimaryMonitor) {
@@ -509,8 +175,8 @@ struct Paint {
 Paint Capture(XSession& x) {
   Paint paint;
   const XRectangle client = x.ClientRect(x.window());
-  XImage* image = XGetImage(x.display(), x.window(), 0, 0, client.width, client.height,
-                            AllPlanes, ZPixmap);
+  XImage* image =
+      XGetImage(x.display(), x.window(), 0, 0, client.width, client.height, AllPlanes, ZPixmap);
   if (!image)
     return paint;
   for (int y = 0; y < client.height; ++y) {
@@ -609,9 +275,14 @@ TEST_P(KeyTest, ClosesOnlyAtTheClosingStep) {
   FAIL() << "the closing step never came";
 }
 
-const Step Down(KeySym key) { return {Act::kDown, key}; }
-const Step Up(KeySym key) { return {Act::kUp, key}; }
+const Step Down(KeySym key) {
+  return {Act::kDown, key};
+}
+const Step Up(KeySym key) {
+  return {Act::kUp, key};
+}
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyTest,
     testing::Values(
@@ -630,6 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AltF4WithoutWindowManager", false, {Down(XK_Alt_L), Down(XK_F4)}, 1},
         KeyCase{"LetterWithoutWindowManager", false, {Down(XK_a), Up(XK_a)}, 1}),
     [](const testing::TestParamInfo<KeyCase>& param) { return param.param.name; });
+// clang-format on
 
 TEST(NoticeX11Test, HeldKeyRepeatsWithoutClosingUntilReleased) {
   XSession x;
@@ -708,3 +380,4 @@ TEST(NoticeX11Test, LostConnectionEndsWithOne) {
 }
 
 }  // namespace
+}  // namespace install_notice

@@ -30,6 +30,7 @@ TEST(SystemKeyRuleTest, WhetherTheLastEventOfEachSequenceCloses) {
     std::vector<KeyEvent> events;
     bool closes;
   };
+  // clang-format off
   const Case kCases[] = {
       {"letter released", {Down(K::kOther), Up(K::kOther)}, true},
       {"letter pressed", {Down(K::kOther)}, false},
@@ -64,6 +65,7 @@ TEST(SystemKeyRuleTest, WhetherTheLastEventOfEachSequenceCloses) {
       {"Alt+F4 down", {Down(K::kAlt), Down(K::kF4, true)}, true},
       {"Ctrl+Alt+F4 down", {Down(K::kF4, true, true)}, false},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     SystemKeyRule rule;
     bool closes = false;

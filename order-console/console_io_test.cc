@@ -9,8 +9,8 @@ namespace {
 
 struct LineCase {
   const char* name;
-  std::vector<std::string> reads;     // what each console read delivers
-  std::vector<std::string> answers;   // the answers, in order, before end of input
+  std::vector<std::string> reads;    // what each console read delivers
+  std::vector<std::string> answers;  // the answers, in order, before end of input
 };
 
 void PrintTo(const LineCase& line, std::ostream* os) { *os << line.name; }
@@ -32,6 +32,7 @@ TEST_P(LineReaderTest, CutsInputIntoAnswers) {
 
 const std::string k49(49, 'a'), k50(50, 'b');
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Lines, LineReaderTest,
     testing::Values(
@@ -49,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"LastLineWithoutLineEnd", {"1\n5"}, {"1", "5"}},
         LineCase{"NothingAtAll", {}, {}}),
     [](const testing::TestParamInfo<LineCase>& line) { return line.param.name; });
+// clang-format on
 
 TEST(LineReaderTest, ReportsAFailedRead) {
   ScriptedConsole console({"1\n"});
@@ -59,14 +61,6 @@ TEST(LineReaderTest, ReportsAFailedRead) {
   EXPECT_EQ(reader.ReadLine(&answer, &err), ReadOutcome::kAnswered);
   EXPECT_EQ(reader.ReadLine(&answer, &err), ReadOutcome::kFailed);
   EXPECT_EQ(err, "scripted failure");
-}
-
-TEST(PrintStoredTextTest, ShowsControlBytesButLineEndsAndTabsAsQuestionMarks) {
-  ScriptedConsole console({});
-  std::string stored("a\r\n\tb\x1b[31m\x07\x7f\x00z\xc3\xa9", 16);
-  stored += std::string(5000, '\x1b');  // longer than one piece
-  PrintStoredText(console, stored);
-  EXPECT_EQ(console.shown, "a\r\n\tb?[31m???z\xc3\xa9" + std::string(5000, '?'));
 }
 
 }  // namespace

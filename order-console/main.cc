@@ -11,8 +11,5 @@ int main() {
   SetUpProcess();
   OrderFiles files{DataPaths(ORDER_CONSOLE_BASE_DIR)};
   Console& console = StandardConsole();
-  RunOutcome outcome = RunMenuFlow(console, files);
-  if (!outcome.failed) return 0;
-  console.WriteError("order-console: " + outcome.error);
-  return 1;
+  return ReportOutcome(console, RunMenuFlow(console, files));
 }

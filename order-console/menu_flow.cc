@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console_io.h"
+#include "stored_text.h"
 
 namespace order_console {
 
@@ -53,7 +54,10 @@ constexpr std::string_view kHistoryUnreadable = "\r\nThe order history cannot be
 // by "1" to "3" on each screen.
 constexpr std::array<std::string_view, 4> kNumbers = {"1", "2", "3", "4"};
 
-// Each prompt keeps its own answer, as typed there last.
+// One answer per prompt, as typed there last, as the console has always kept
+// them. No prompt can see an older answer (every read replaces its prompt's
+// answer or ends the run), so this changes nothing on the screen or in the
+// files; it keeps each answer named after the prompt it belongs to.
 struct Answers {
   AnswerBuffer welcome;
   AnswerBuffer admin;
@@ -128,8 +132,8 @@ class MenuFlow {
     if (MatchesOption(answers_.admin.text(), "4")) return false;
     std::string err;
     StoredTextPrinter history(console_);
-    bool read = files_.ReadOrderHistory([&history](std::string_view piece) { history.Print(piece); },
-                                        &err);
+    bool read =
+        files_.ReadOrderHistory([&history](std::string_view piece) { history.Print(piece); }, &err);
     history.Finish();
     if (!read) {
       PrintText(console_, kHistoryUnreadable);
@@ -212,6 +216,9 @@ const std::array<Category, 4> kDishCatalogue = {{
        {"\r\n|  Rasmalai(2pcs)        |", "150"}}}},
 }};
 
+// Letter case is ignored, as the console has always compared answers. The
+// options are all digits, so only the digit itself matches one today; the
+// rule is kept for an option with a letter, which would take either case.
 bool MatchesOption(std::string_view answer, std::string_view option) {
   if (answer.size() != option.size()) return false;
   for (size_t i = 0; i < answer.size(); ++i) {
@@ -223,6 +230,12 @@ bool MatchesOption(std::string_view answer, std::string_view option) {
 
 RunOutcome RunMenuFlow(Console& console, OrderFiles& files) {
   return MenuFlow(console, files).Run();
+}
+
+int ReportOutcome(Console& console, const RunOutcome& outcome) {
+  if (!outcome.failed) return 0;
+  console.WriteError("order-console: " + outcome.error);
+  return 1;
 }
 
 }  // namespace order_console

@@ -38,6 +38,11 @@ struct RunOutcome {
 /// completion, end of input, or a failure, which ends the run at once.
 RunOutcome RunMenuFlow(Console& console, OrderFiles& files);
 
+/// Ends a run as the program does: a failed run writes its one line,
+/// "order-console: <error>", to standard error. Returns the exit status: 0,
+/// or 1 for a failed run.
+int ReportOutcome(Console& console, const RunOutcome& outcome);
+
 }  // namespace order_console
 
 #endif  // ORDER_CONSOLE_MENU_FLOW_H_

@@ -38,8 +38,8 @@ enum HistoryKind {
   kBillCut,     // empty; another program empties the bill file at read number byte 1
 };
 
-const std::string kEarlierBill = std::string(kBillHeader) +
-                                 BillEntry("\r\n|  Butter Chicken        |", "1");
+const std::string kEarlierBill =
+    std::string(kBillHeader) + BillEntry("\r\n|  Butter Chicken        |", "1");
 
 // The lines a console cuts from `input`: a line ends at CR LF, CR or LF, an
 // answer keeps at most 50 bytes, and a last line without a line end counts
@@ -194,12 +194,11 @@ class CuttingConsole : public ScriptedConsole {
   size_t reads_ = 0;
 };
 
-// One run as the program's entry makes it: its exit status and its error line.
-int Run(Console& console, const DataPaths& paths, std::string* error) {
+// One run as the program's entry makes it: its exit status, with its error
+// line in the console's standard error.
+int Run(Console& console, const DataPaths& paths) {
   OrderFiles files(paths);
-  RunOutcome outcome = RunMenuFlow(console, files);
-  *error = outcome.error;
-  return outcome.failed ? 1 : 0;
+  return ReportOutcome(console, RunMenuFlow(console, files));
 }
 
 }  // namespace
@@ -238,11 +237,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reads.emplace_back(input.substr(at, chunk ? chunk : input.size()));
   CuttingConsole console(reads, paths.bill, history_kind == kBillCut ? number : 0);
   console.fail_at_end = scene & kReadFailsAtEnd;
-  std::string error;
-  int status = Run(console, paths, &error);
+  int status = Run(console, paths);
   other.Close();
 
-  if (status == 0 ? !error.empty() : error.empty() || error.find('\n') != std::string::npos)
+  const std::string& error = console.errors;
+  if (status == 0 ? !error.empty()
+                  : error.rfind("order-console: ", 0) != 0 || error.find('\n') != error.size() - 1)
     Fault("error line: one when the status is 1, else none", "", error);
   size_t unsafe = UnsafeByte(console.shown);
   if (unsafe != std::string_view::npos)

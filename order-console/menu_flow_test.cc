@@ -48,20 +48,18 @@ TEST_P(MenuFlowTest, RunsTheCase) {
     ScriptedConsole console(Reads(input, delivery));
     // The end of the run releases the bill file, as the program's end does.
     OrderFiles files(folder.paths());
-    RunOutcome outcome = RunMenuFlow(console, files);
-    // What the entry makes of the outcome.
-    if (outcome.failed) console.WriteError("order-console: " + outcome.error);
-    return RunResult{console.shown, console.errors, outcome.failed ? 1 : 0};
+    int status = ReportOutcome(console, RunMenuFlow(console, files));
+    return RunResult{console.shown, console.errors, status};
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MenuFlowTest,
-    testing::Combine(testing::ValuesIn(ProgramCases()),
-                     testing::Values(Delivery::kPipe, Delivery::kTerminal)),
-    [](const auto& run) {
-      return std::get<0>(run.param).name + "_" + testing::PrintToString(std::get<1>(run.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, MenuFlowTest,
+                         testing::Combine(testing::ValuesIn(ProgramCases()),
+                                          testing::Values(Delivery::kPipe, Delivery::kTerminal)),
+                         [](const auto& run) {
+                           return std::get<0>(run.param).name + "_" +
+                                  testing::PrintToString(std::get<1>(run.param));
+                         });
 
 TEST(MenuFlowFailureTest, UnreadableInputEndsTheRunWithStatusOne) {
   DataFolder folder;

@@ -38,8 +38,7 @@ DataPaths::DataPaths(std::string_view base_dir) {
   history = Join(folder, "order-history.txt");
 }
 
-bool OrderFiles::Fail(const std::string& path, const std::string& reason,
-                      std::string* err) const {
+bool OrderFiles::Fail(const std::string& path, const std::string& reason, std::string* err) const {
   *err = path + ": " + reason;
   return false;
 }
@@ -48,8 +47,7 @@ bool OrderFiles::OpenWaiting(HeldFile* file, const std::string& path, Hold hold,
                              std::string* err) const {
   std::string reason;
   IoStatus status = file->Open(path, hold, &reason);
-  for (int waited = 0; status == IoStatus::kHeld && waited < kHoldWaitMs;
-       waited += kHoldRetryMs) {
+  for (int waited = 0; status == IoStatus::kHeld && waited < kHoldWaitMs; waited += kHoldRetryMs) {
     SleepMilliseconds(kHoldRetryMs);
     status = file->Open(path, hold, &reason);
   }
@@ -117,8 +115,8 @@ bool OrderFiles::ArchiveBill(std::string_view bill, std::string* err) {
     std::string record;
     record.reserve(bill.size() + kHistorySeparator.size());
     record.append(bill).append(kHistorySeparator);
-    archived = history.Append(record, &reason) == IoStatus::kOk ||
-               Fail(paths_.history, reason, err);
+    archived =
+        history.Append(record, &reason) == IoStatus::kOk || Fail(paths_.history, reason, err);
   }
   history.Close();
   bill_.Close();

@@ -69,8 +69,7 @@ class HeldFile {
   /// after a failed or short write the file is cut back to its old end.
   IoStatus Append(std::string_view bytes, std::string* err);
   /// Reads at most `capacity` bytes from `offset`; a count of 0 means end of file.
-  IoStatus ReadAt(uint64_t offset, char* buffer, size_t capacity, size_t* count,
-                  std::string* err);
+  IoStatus ReadAt(uint64_t offset, char* buffer, size_t capacity, size_t* count, std::string* err);
   /// Gives up the hold but keeps the file open for reading; false where the
   /// open handle itself is the hold, which then lasts until Close().
   bool Unhold();

@@ -96,8 +96,8 @@ bool ConsoleProgram::Start(const std::string& exe, std::string* err) {
   }
   input_ = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                        nullptr, OPEN_EXISTING, 0, nullptr);
-  screen_ = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  screen_ = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
   if (input_ == INVALID_HANDLE_VALUE || screen_ == INVALID_HANDLE_VALUE) {
     *err = "opening the console failed: error " + std::to_string(GetLastError());
     return false;
@@ -211,6 +211,7 @@ const std::string kHeader(kBillHeader);
 // After a Ctrl+Z line each case types "6" and Enter: a program that took
 // Ctrl+Z for an answer would have started an order or recorded a quantity,
 // and leaves it there, so its bill file shows the difference.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     CtrlZ, ConsoleTest,
     testing::Values(
@@ -224,6 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .bill_after = kHeader + BillEntry("\r\n|  Roti                  |",
                                                       std::string{'4', kCtrlZ})}),
     [](const auto& run) { return run.param.name; });
+// clang-format on
 
 }  // namespace
 }  // namespace order_console

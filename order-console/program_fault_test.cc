@@ -1,8 +1,8 @@
 // The real program against the faults an operator or an unlucky machine
 // brings: closed or failing standard streams, a full disk, the file-size
-// limit, files changed behind its back, a reader that never reads, signals
-// and hang-ups. Every case checks the message, the exit status and that both
-// data files still hold whole records only.
+// limit, files changed behind its back, signals and hang-ups. Every case
+// checks the message, the exit status and that both data files still hold
+// whole records only.
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 
 #include "order_files.h"
 #include "test_cases.h"
 #include "test_process.h"
-#include "test_records.h"
+#include "test_program_data.h"
 #include "test_util.h"
 
 namespace order_console {
@@ -28,101 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kRoti = "\r\n|  Roti                  |";
-const std::string kOrderInput = "2\n3\n1\n4\n5\n";  // Roti x4, then Complete Order
-const std::string kBill = std::string(kBillHeader) + BillEntry(kRoti, "4");
-const std::string kArchive = kBill + std::string(kHistorySeparator);
-const std::string kEarlierBill =
-    std::string(kBillHeader) + BillEntry("\r\n|  Lassi                 |", "1");
-
-// What a data file must hold after a run, given what it held before.
-enum class After {
-  kUnchanged,     // as before
-  kHeaderAdded,   // before, then a bill header
-  kOrderAdded,    // before, then this run's bill
-  kOrderArchived, // before, then this run's bill and the separator
-  kNotChecked,    // not a regular file
-};
-
 // Which data file a case makes into something else.
 enum class Odd { kNone, kBillFifo, kHistoryFifo, kBillMissing, kHistoryMissing, kBillHeld };
 
-// Equal bytes, or where they part, without printing megabytes.
-testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
-  if (actual == expected) return testing::AssertionSuccess();
-  size_t at = 0;
-  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  auto near = [at](const std::string& s) {
-    size_t from = at < 40 ? 0 : at - 40;
-    return testing::PrintToString(s.substr(from, 80));
-  };
-  return testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
-                                     << " were expected; they part at byte " << at << ":\n  "
-                                     << near(actual) << "\nwhere expected\n  " << near(expected);
-}
-
-class ProgramFaultTest : public testing::Test {
- protected:
-  ProgramFaultTest() : paths_(ORDER_CONSOLE_TEST_BASE_DIR), folder_(fs::path(paths_.bill).parent_path()) {
-    fs::create_directories(folder_);
-    Reset("", "");
-  }
-  ~ProgramFaultTest() override {
-    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
-  }
-
-  void Reset(const std::string& bill, const std::string& history) {
-    for (const std::string& path : {paths_.bill, paths_.history}) fs::remove(path);
-    WriteFileBytes(paths_.bill, bill);
-    WriteFileBytes(paths_.history, history);
-  }
-
-  // A small tmpfs on the data folder, where the test may mount one.
-  bool MountSmallDisk(const char* options) {
-    if (mount("tmpfs", folder_.c_str(), "tmpfs", 0, options) != 0) return false;
-    mounted_ = true;
-    return true;
-  }
-
-  // Checks that the one line on standard error holds `message`, or that
-  // there is none.
-  static void ExpectMessage(const std::string& err, const std::string& message) {
-    if (message.empty()) {
-      EXPECT_EQ(err, "");
-      return;
-    }
-    EXPECT_EQ(err.rfind("order-console: ", 0), 0u) << err;
-    EXPECT_NE(err.find(message), std::string::npos) << err;
-    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
-  }
-
-  // Checks the file at `path` strictly, and against what it held before.
-  static void ExpectRecords(const std::string& path, bool history, const std::string& before,
-                            After after) {
-    if (after == After::kNotChecked) return;
-    std::optional<std::string> bytes = ReadFileBytes(path);
-    ASSERT_TRUE(bytes) << path;
-    std::vector<RecordBill> bills;
-    std::string err;
-    EXPECT_TRUE(history ? ParseHistoryFile(*bytes, &bills, &err) : ParseBillFile(*bytes, &bills, &err))
-        << path << ": " << err;
-    std::string expected = before;
-    if (after == After::kHeaderAdded) expected += kBillHeader;
-    if (after == After::kOrderAdded) expected += kBill;
-    if (after == After::kOrderArchived) expected += history ? kArchive : kBill;
-    EXPECT_TRUE(SameBytes(*bytes, expected)) << path;
-  }
-
-  // Starts the program as `launch` says.
-  static void Start(ProgramProcess* program, const Launch& launch = {}) {
-    std::string err;
-    EXPECT_TRUE(program->Start(ORDER_CONSOLE_EXE, launch, &err)) << err;
-  }
-
-  DataPaths paths_;
-  fs::path folder_;
-  bool mounted_ = false;
-};
+class ProgramFaultTest : public ProgramDataTest {};
 
 // Faults present when the program starts.
 struct StartFault {
@@ -181,16 +89,17 @@ TEST_P(StartFaultTest, KeepsWholeRecords) {
   if (!c.screen.empty()) {
     EXPECT_NE(ending.out.find(c.screen), std::string::npos) << ending.out.substr(0, 2000);
   }
-  ExpectRecords(paths_.bill, false, c.bill_before,
-                c.odd == Odd::kBillFifo || c.odd == Odd::kBillMissing ? After::kNotChecked : c.bill);
-  ExpectRecords(paths_.history, true, "",
-                c.odd == Odd::kHistoryFifo || c.odd == Odd::kHistoryMissing ? After::kNotChecked
-                                                                          : c.history);
+  ExpectRecords(
+      paths_.bill, false, c.bill_before,
+      c.odd == Odd::kBillFifo || c.odd == Odd::kBillMissing ? After::kNotChecked : c.bill);
+  ExpectRecords(
+      paths_.history, true, "",
+      c.odd == Odd::kHistoryFifo || c.odd == Odd::kHistoryMissing ? After::kNotChecked : c.history);
 }
 
 const Stream kClosed = Stream::kClosed;
-const std::string kAdminView = "1\n1\n4\n";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Faults, StartFaultTest,
     testing::Values(
@@ -240,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .bill_before = kEarlierBill, .status = 1, .message = "bill.txt: ",
                    .bill = After::kHeaderAdded, .history = After::kUnchanged}),
     [](const testing::TestParamInfo<StartFault>& c) { return c.param.name; });
+// clang-format on
 
 // The disk fills up inside a record: the record is taken back whole, the run
 // ends with the system's reason, and earlier records are untouched.
@@ -283,7 +193,7 @@ TEST_F(ProgramFaultTest, FullDiskTakesBackTheTornRecord) {
 
     EXPECT_EQ(ending.status, 1);
     ExpectMessage(ending.err, (history_fills ? "order-history.txt: " : "bill.txt: ") +
-                                     std::string("No space left on device"));
+                                  std::string("No space left on device"));
     ExpectRecords(paths_.bill, false, bill, After::kUnchanged);
     ExpectRecords(paths_.history, true, history, After::kUnchanged);
     if (history_fills) {
@@ -311,7 +221,8 @@ TEST_F(ProgramFaultTest, ReadOnlyDataRefusesOrders) {
   program.Send(kOrderInput);
   Ending ending = program.Finish();
   EXPECT_EQ(ending.status, 1);
-  ExpectMessage(ending.err, mounted ? "bill.txt: Read-only file system" : "bill.txt: Permission denied");
+  ExpectMessage(ending.err,
+                mounted ? "bill.txt: Read-only file system" : "bill.txt: Permission denied");
   ExpectRecords(paths_.bill, false, kEarlierBill, After::kUnchanged);
   ExpectRecords(paths_.history, true, kEarlierBill + std::string(kHistorySeparator),
                 After::kUnchanged);
@@ -336,75 +247,13 @@ TEST_F(ProgramFaultTest, BillShortenedDuringTheOrderIsSaid) {
   ExpectRecords(paths_.history, true, "", After::kUnchanged);
 }
 
-// An admin pipes the history view into a pager and leaves it there: other
-// consoles still complete orders at once, and other views still show the
-// history.
-TEST_F(ProgramFaultTest, UnreadHistoryViewDelaysNobody) {
-  std::string history;
-  while (history.size() < (2u << 20)) history += kArchive;
-  Reset("", history);
-  // The order begins first and holds the bill file; the admin's console
-  // then views the history without it.
-  ProgramProcess order;
-  Start(&order);
-  order.Send("2\n3\n1\n4\n");
-  ASSERT_TRUE(order.WaitForOutput(QuantityPrompt()));
-  ASSERT_TRUE(order.WaitForOutput("Enter Your Option(1-6) >"));
-  ProgramProcess stuck;
-  Start(&stuck);
-  stuck.Send(kAdminView);
-  // Once the history has begun to show, the view has its snapshot; unread,
-  // it soon fills its output pipe and waits.
-  ASSERT_TRUE(stuck.WaitForOutput(AdminScreen() + kArchive.substr(0, 40)));
-
-  auto start = std::chrono::steady_clock::now();
-  order.Send("5\n");
-  Ending ordered = order.Finish();
-  auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(ordered.status, 0) << ordered.err;
-  EXPECT_LT(took, std::chrono::milliseconds(1500));
-
-  ProgramProcess view;
-  Start(&view);
-  view.Send(kAdminView);
-  Ending viewed = view.Finish();
-  EXPECT_EQ(viewed.status, 0);
-  EXPECT_TRUE(SameBytes(viewed.out, WelcomeScreen() + AdminScreen() + history + kArchive + AdminScreen()));
-
-  // The stuck view, read at last, shows the history as it was when it began.
-  Ending unstuck = stuck.Finish();
-  EXPECT_EQ(unstuck.status, 0);
-  EXPECT_TRUE(SameBytes(unstuck.out, WelcomeScreen() + AdminScreen() + history + AdminScreen()));
-  ExpectRecords(paths_.history, true, history, After::kOrderArchived);
-}
-
-// A bill on the customer's screen is a bill in the order history: while the
-// history is held the bill is not shown, and a kill right after it is shown
-// finds it archived.
-TEST_F(ProgramFaultTest, BillIsShownOnlyOnceArchived) {
-  Reset("", "");
-  HeldFile other;
-  std::string err;
-  ASSERT_EQ(other.Open(paths_.history, Hold::kExclusive, &err), IoStatus::kOk) << err;
-  ProgramProcess program;
-  Start(&program);
-  program.Send(kOrderInput);
-  bool shown_while_held = program.WaitForOutput(kBill, 700);
-  EXPECT_FALSE(shown_while_held) << "the bill was shown before it was archived";
-  other.Close();
-  if (!shown_while_held) {
-    ASSERT_TRUE(program.WaitForOutput(kBill));
-  }
-  kill(program.pid(), SIGKILL);
-  program.Finish();
-  ExpectRecords(paths_.history, true, "", After::kOrderArchived);
-  ExpectRecords(paths_.bill, false, "", After::kOrderAdded);
-}
-
 // C1 controls typed into a quantity, raw or as UTF-8, are kept in the files
 // but never reach the screen as such: U+009B would start a terminal command.
 TEST_F(ProgramFaultTest, C1ControlsInAQuantityAreNotShown) {
-  const std::string typed = "\xc2\x9b" "2J\x9b" "1m";
+  const std::string typed =
+      "\xc2\x9b"
+      "2J\x9b"
+      "1m";
   const std::string bill = std::string(kBillHeader) + BillEntry(kRoti, typed);
   for (const std::string& input : {"2\n3\n1\n" + typed + "\n5\n", kAdminView}) {
     ProgramProcess program;

@@ -31,7 +31,7 @@ TEST_F(TerminalTest, OrderTypedWithEchoAndLineEditing) {
   ASSERT_TRUE(WaitFor(kOptionPrompt));
   terminal_.Send("1\r");
   ASSERT_TRUE(WaitFor("Enter Your Option(1-3) >"));
-  terminal_.Send("9\x7f" "2\r");  // a typo, erased before Enter
+  terminal_.Send(std::string("9\x7f") + "2\r");  // a typo, erased before Enter
   ASSERT_TRUE(WaitFor(QuantityPrompt()));
   terminal_.Send("3\r");
   ASSERT_TRUE(WaitFor(kOptionPrompt));
@@ -46,7 +46,8 @@ TEST_F(TerminalTest, OrderTypedWithEchoAndLineEditing) {
   const std::string& screen = run.out;
   EXPECT_EQ(screen.substr(0, WelcomeScreen().size() + 2), WelcomeScreen() + "2\n");
   EXPECT_NE(screen.find(CategoryScreen(1) + "9"), std::string::npos) << screen;
-  EXPECT_NE(screen.find(QuantityPrompt() + "3\n" + OrderingScreen() + "5\n" + bill), std::string::npos)
+  EXPECT_NE(screen.find(QuantityPrompt() + "3\n" + OrderingScreen() + "5\n" + bill),
+            std::string::npos)
       << screen;
 }
 

@@ -1,8 +1,9 @@
 // Stored text on the screen: what a terminal could act on shows as '?'.
 
+#include "stored_text.h"
+
 #include <gtest/gtest.h>
 
-#include "console_io.h"
 #include "test_util.h"
 
 namespace order_console {
@@ -40,6 +41,7 @@ TEST_P(StoredTextTest, ShowsTheSameWhereverThePiecesSplit) {
 const std::string kPlain = "\r\n|  Roti                  | x4|\r\n\t";
 const std::string kLong(300, 'a');  // longer than a block of the fast check
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts, StoredTextTest,
     testing::Values(
@@ -59,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "?|??|???|???|????|?", "\x80|\xc0\xaf|\xe0\x80\xaf|\xed\xa0\x80|\xf4\x90\x80\x80|\xff"},
         StoredCase{"CharacterCutShort", "\xe2\x82x\xf0\x9f\x8d", "??x???", "\xe2\x82x\xf0\x9f\x8d"}),
     [](const testing::TestParamInfo<StoredCase>& c) { return c.param.name; });
+// clang-format on
 
 // Pieces of one byte each, as a worst case for characters split between them.
 TEST(StoredTextPrinterTest, CharacterSplitOverManyPieces) {
@@ -66,7 +69,16 @@ TEST(StoredTextPrinterTest, CharacterSplitOverManyPieces) {
   StoredTextPrinter printer(console);
   for (char c : std::string("\xf0\x9f\x8d\x9b\xc2\x9b\xe2\x82")) printer.Print(std::string(1, c));
   printer.Finish();
-  EXPECT_EQ(console.shown, kScreenReadsUtf8 ? "\xf0\x9f\x8d\x9b???" : "\xf0\x9f\x8d\x9b\xc2\x9b\xe2\x82");
+  EXPECT_EQ(console.shown,
+            kScreenReadsUtf8 ? "\xf0\x9f\x8d\x9b???" : "\xf0\x9f\x8d\x9b\xc2\x9b\xe2\x82");
+}
+
+TEST(PrintStoredTextTest, ShowsControlBytesButLineEndsAndTabsAsQuestionMarks) {
+  ScriptedConsole console({});
+  std::string stored("a\r\n\tb\x1b[31m\x07\x7f\x00z\xc3\xa9", 16);
+  stored += std::string(5000, '\x1b');  // longer than one piece
+  PrintStoredText(console, stored);
+  EXPECT_EQ(console.shown, "a\r\n\tb?[31m???z\xc3\xa9" + std::string(5000, '?'));
 }
 
 }  // namespace

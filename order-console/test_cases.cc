@@ -4,29 +4,17 @@
 
 #include <string_view>
 
+#include "test_records.h"
+
 namespace order_console {
 
 namespace {
 
-const std::string kHeader = "\r\n+-------Generated Bill-------+";
-const std::string kBorder = "\r\n+----------------------------+";
-const std::string kSeparator = "\r\n" + std::string(56, '*');
-
-// Dish lines by category and dish, both counted from 1.
-std::string Line(int category, int dish) {
-  static const char* const kLines[4][3] = {
-      {"Malai Chaap", "Paneer Tikka", "Chicken Tandoori"},
-      {"Dal Makhani", "Paneer Tikka Masala", "Butter Chicken"},
-      {"Roti", "Butter Naan", "Tandoori Parantha"},
-      {"Lassi", "Choco Lava Cake", "Rasmalai(2pcs)"},
-  };
-  std::string name = kLines[category - 1][dish - 1];
-  return "\r\n|  " + name + std::string(22 - name.size(), ' ') + "|";
-}
-
-std::string Entry(int category, int dish, const std::string& quantity) {
-  return Line(category, dish) + " x" + quantity + "|" + kBorder;
-}
+using records::DishLine;
+using records::Entry;
+using records::kBorder;
+using records::kHeader;
+using records::kSeparator;
 
 std::string Pick(int category, int dish, const std::string& quantity) {
   return std::to_string(category) + "\n" + std::to_string(dish) + "\n" + quantity + "\n";
@@ -45,7 +33,9 @@ std::string Visits(std::initializer_list<int> categories) {
 
 // The view's message when the order history cannot be read; the path and
 // the system's reason vary.
-std::string Unreadable() { return "\r\nThe order history cannot be read: " + std::string(kAnyText); }
+std::string Unreadable() {
+  return "\r\nThe order history cannot be read: " + std::string(kAnyText);
+}
 
 std::vector<ProgramCase> MakeCases() {
   const std::string W = WelcomeScreen(), O = OrderingScreen(), A = AdminScreen();
@@ -109,11 +99,11 @@ std::vector<ProgramCase> MakeCases() {
        .screen = W + O + Visits({2}),
        .bill_after = kHeader},
       {.name = "QuantitiesAsTyped",
-       .input = "2\n" + Pick(4, 1, "abc") + Pick(4, 2, "0") + Pick(4, 3, "-1") + Pick(4, 3, "") +
-                "6\n",
+       .input =
+           "2\n" + Pick(4, 1, "abc") + Pick(4, 2, "0") + Pick(4, 3, "-1") + Pick(4, 3, "") + "6\n",
        .screen = W + O + Visits({4, 4, 4, 4}),
-       .bill_after = kHeader + Entry(4, 1, "abc") + Entry(4, 2, "0") + Entry(4, 3, "-1") +
-                     Entry(4, 3, "")},
+       .bill_after =
+           kHeader + Entry(4, 1, "abc") + Entry(4, 2, "0") + Entry(4, 3, "-1") + Entry(4, 3, "")},
       {.name = "SameDishTwiceIsTwoEntries",
        .input = "2\n" + Pick(3, 2, "1") + Pick(3, 2, "1") + "6\n",
        .screen = W + O + Visits({3, 3}),
@@ -148,7 +138,7 @@ std::vector<ProgramCase> MakeCases() {
        .history_after = five + kSeparator},
       {.name = "EscapeBytesAreStoredButNotShown",
        .input = "2\n" + Pick(1, 1, "\x1b[2J\x07") + "5\n1\n",
-       .screen = W + O + Visits({1}) + kHeader + Line(1, 1) + " x?[2J?|" + kBorder,
+       .screen = W + O + Visits({1}) + kHeader + DishLine(1, 1) + " x?[2J?|" + kBorder,
        .bill_after = kHeader + Entry(1, 1, "\x1b[2J\x07"),
        .history_after = kHeader + Entry(1, 1, "\x1b[2J\x07") + kSeparator},
       {.name = "EndOfInputAtWelcome", .input = "", .screen = W},
@@ -171,10 +161,7 @@ std::vector<ProgramCase> MakeCases() {
        .bill_after = kHeader},
       // Only a console's Ctrl+Z key ends input; the byte in a pipe or file
       // is an answer like any other, even on a line of its own.
-      {.name = "CtrlZByteIsAnAnswer",
-       .input = "\x1a\r\n",
-       .screen = W + O,
-       .bill_after = kHeader},
+      {.name = "CtrlZByteIsAnAnswer", .input = "\x1a\r\n", .screen = W + O, .bill_after = kHeader},
       {.name = "MissingBillStillAllowsAdmin",
        .bill_before = std::nullopt,
        .history_before = "H",
@@ -235,8 +222,9 @@ const std::vector<ProgramCase>& ProgramCases() {
 // The screens below are copied by hand from what the console must show,
 // misspellings and odd borders included: a "fix" belongs in neither copy.
 std::string WelcomeScreen() {
-  return "\r\nWelcome to Dinevo\r\n+-------------------------+\r\n| 1. Restaurant Admin     |"
-         "\r\n| 2. Order Food           |\r\n+-------------------------+\r\nEnter Your Option(1-2) >";
+  return "\r\nWelcome to Dinevo\r\n+-------------------------+"
+         "\r\n| 1. Restaurant Admin     |\r\n| 2. Order Food           |"
+         "\r\n+-------------------------+\r\nEnter Your Option(1-2) >";
 }
 
 std::string OrderingScreen() {
@@ -264,7 +252,8 @@ std::string CategoryScreen(int n) {
   static const char* const kPrices[4][3] = {
       {"100", "200", "300"}, {"300", "400", "600"}, {"10", "90", "110"}, {"60", "120", "150"}};
   std::string screen = kHeadings[n - 1];
-  for (int dish = 1; dish <= 3; ++dish) screen += Line(n, dish) + "Rs " + kPrices[n - 1][dish - 1];
+  for (int dish = 1; dish <= 3; ++dish)
+    screen += DishLine(n, dish) + "Rs " + kPrices[n - 1][dish - 1];
   return screen + "\r\n+-------------------------+\r\nEnter Your Option(1-3) >";
 }
 
@@ -295,8 +284,9 @@ void PlayCase(const ProgramCase& c, const DataFolder& folder,
   // A held file cannot be read back on every system.
   other.Close();
 
-  EXPECT_TRUE(ScreenMatches(c.screen, result.out))
-      << "expected:\n" << c.screen << "\nshown:\n" << result.out;
+  EXPECT_TRUE(ScreenMatches(c.screen, result.out)) << "expected:\n"
+                                                   << c.screen << "\nshown:\n"
+                                                   << result.out;
   EXPECT_EQ(result.status, c.status);
   if (c.error.empty()) {
     EXPECT_EQ(result.err, "");

@@ -155,7 +155,7 @@ ProgramProcess::~ProgramProcess() {
 }
 
 bool ProgramProcess::Start(const std::string& exe, const Launch& launch, std::string* err) {
-  signal(SIGPIPE, SIG_IGN);  // a program that has ended must not end the test
+  signal(SIGPIPE, SIG_IGN);     // a program that has ended must not end the test
   int child[3] = {-1, -1, -1};  // the child's ends: standard input, output and error
   impl_->terminal = launch.terminal;
   if (launch.terminal) {

@@ -2,14 +2,31 @@
 
 namespace order_console {
 
+namespace records {
+
+std::string DishLine(int category, int dish) {
+  static const char* const kNames[4][3] = {
+      {"Malai Chaap", "Paneer Tikka", "Chicken Tandoori"},
+      {"Dal Makhani", "Paneer Tikka Masala", "Butter Chicken"},
+      {"Roti", "Butter Naan", "Tandoori Parantha"},
+      {"Lassi", "Choco Lava Cake", "Rasmalai(2pcs)"},
+  };
+  std::string name = kNames[category - 1][dish - 1];
+  return "\r\n|  " + name + std::string(22 - name.size(), ' ') + "|";
+}
+
+std::string Entry(const std::string& dish_line, const std::string& quantity) {
+  return dish_line + " x" + quantity + "|" + kBorder;
+}
+
+}  // namespace records
+
 namespace {
 
-// Written out here rather than taken from the program, so a change to the
-// program's bytes shows up as torn records.
-constexpr std::string_view kHeader = "\r\n+-------Generated Bill-------+";
-constexpr std::string_view kBorder = "\r\n+----------------------------+";
-constexpr std::string_view kSeparator =
-    "\r\n********************************************************";
+using records::kBorder;
+using records::kHeader;
+using records::kSeparator;
+
 constexpr std::string_view kLineStart = "\r\n|  ";
 constexpr size_t kDishLineSize = 28;
 constexpr size_t kNameSize = 22;

@@ -5,10 +5,35 @@
 #include <string_view>
 #include <vector>
 
-// A strict reader of the two data files, for tests that must tell whole
-// records from torn ones after a fault, a kill or a fuzzed run.
+// The two data files' records as the tests know them: their texts, and a
+// strict reader for tests that must tell whole records from torn ones after a
+// fault, a kill or a fuzzed run.
 
 namespace order_console {
+
+/// The records' texts, written out here rather than taken from the program,
+/// so that a change to the program's bytes fails the tests that read them.
+namespace records {
+
+/// Opens each bill.
+inline const std::string kHeader = "\r\n+-------Generated Bill-------+";
+/// Closes each bill entry.
+inline const std::string kBorder = "\r\n+----------------------------+";
+/// Follows each bill archived in the order history: CR LF and 56 asterisks.
+inline const std::string kSeparator = "\r\n" + std::string(56, '*');
+
+/// The 28-byte line of dish `dish` in category `category`, both counted from 1.
+std::string DishLine(int category, int dish);
+
+/// One bill entry: `dish_line`, " x", the quantity as typed, "|" and the border.
+std::string Entry(const std::string& dish_line, const std::string& quantity);
+
+/// One bill entry of dish `dish` in category `category`, both counted from 1.
+inline std::string Entry(int category, int dish, const std::string& quantity) {
+  return Entry(DishLine(category, dish), quantity);
+}
+
+}  // namespace records
 
 /// One bill entry as stored: the 28-byte dish line and the quantity as typed.
 struct RecordEntry {

@@ -7,15 +7,12 @@
 namespace order_console {
 namespace {
 
-const std::string kHeader = "\r\n+-------Generated Bill-------+";
-const std::string kBorder = "\r\n+----------------------------+";
-const std::string kSeparator = "\r\n" + std::string(56, '*');
-const std::string kRoti = "\r\n|  Roti                  |";
-const std::string kLassi = "\r\n|  Lassi                 |";
+using records::Entry;
+using records::kHeader;
+using records::kSeparator;
 
-std::string Entry(const std::string& line, const std::string& quantity) {
-  return line + " x" + quantity + "|" + kBorder;
-}
+const std::string kRoti = records::DishLine(3, 1);
+const std::string kLassi = records::DishLine(4, 1);
 
 // Two bills, the second with a quantity that holds "|" and one left empty.
 const std::string kFirst = kHeader + Entry(kRoti, "2");
@@ -41,7 +38,10 @@ TEST(TestRecordsTest, ReadsWholeBillsAndArchives) {
 // A file cut anywhere but between records is refused, whatever the cut.
 TEST(TestRecordsTest, RefusesEveryCutInsideARecord) {
   const std::string bill_file = kFirst + kSecond;
-  const std::set<size_t> bill_ends = {0, kHeader.size(), kFirst.size(), kFirst.size() + kHeader.size(),
+  const std::set<size_t> bill_ends = {0,
+                                      kHeader.size(),
+                                      kFirst.size(),
+                                      kFirst.size() + kHeader.size(),
                                       kFirst.size() + kHeader.size() + Entry(kLassi, "a|b").size(),
                                       bill_file.size()};
   const std::string history = kFirst + kSeparator + kSecond + kSeparator;

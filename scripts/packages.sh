@@ -15,6 +15,7 @@ test_packages=(
   googletest libgtest-dev                                    # unit tests
   libxtst-dev xvfb openbox                                   # install-notice in a real X server
   mandoc                                                     # manual pages checked
+  clang-format                                               # the C++ layout checked
 )
 # The Windows cross builds and their tests under Wine. wine32:i386 runs the
 # 32-bit programs; the i386 architecture is added for it where missing.
