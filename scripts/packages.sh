@@ -44,6 +44,20 @@ reliability_packages=(
 
 # scripts/fresh-root, on the host.
 fresh_root_packages=(mmdebstrap git)
+# .ci/check-piuparts, on the host: piuparts and the base it starts from.
+piuparts_packages=(piuparts mmdebstrap git)
+
+# The files of this machine's apt sources, one a line: what the roots that
+# mmdebstrap makes here fetch from.
+apt_source_files() {
+  if [ -s /etc/apt/sources.list ] && grep -q '^[[:space:]]*deb' /etc/apt/sources.list; then
+    echo /etc/apt/sources.list
+  fi
+  local file
+  for file in /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ ! -f "$file" ] || echo "$file"
+  done
+}
 
 # Installs the named packages that are not installed yet, as root or through
 # sudo, saying what it does before each long step. A name with ":i386" adds
