@@ -48,7 +48,12 @@ a bill file that grows with every dish picked, a printed bill and an
 order history. The data folder is made at installation and kept when the
 package is removed or purged; members of the group order-console may use
 it.")
-# The maintainer scripts make the group, the data folder and its files.
+# The maintainer scripts make the group, the data folder and its files, the
+# postinst through the setup script (CPack installs a Debian package's
+# files under /usr).
+set(setup_dir lib/order-console)
+install(PROGRAMS setup-data-folder DESTINATION ${setup_dir} COMPONENT console)
+set(SETUP_DATA_FOLDER /usr/${setup_dir}/setup-data-folder)
 configure_file(order-console.postinst ${CMAKE_CURRENT_BINARY_DIR}/order-console/postinst @ONLY)
 configure_file(order-console.postrm ${CMAKE_CURRENT_BINARY_DIR}/order-console/postrm @ONLY)
 set(CPACK_DEBIAN_CONSOLE_PACKAGE_CONTROL_EXTRA
