@@ -76,7 +76,7 @@ struct LinkedFile {
   bool history = false;  ///< the order history is the link, else the bill file
   bool symbolic = false;
   std::string input = "";
-  bool in_view = false;  ///< the admin's history view meets it, which goes on
+  bool in_view = false;         ///< the admin's history view meets it, which goes on
   std::string bill_after = "";  ///< when the bill file is not the link
 };
 
@@ -131,6 +131,7 @@ const std::string kRotiOrder = "2\n3\n1\n4\n5\n";
 const std::string kRotiBill =
     std::string(kBillHeader) + BillEntry("\r\n|  Roti                  |", "4");
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Links, LinkedFileTest,
     testing::Values(
@@ -145,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinkedFile{.name = "HistoryHardInTheView", .history = true, .input = "1\n1\n4\n",
                    .in_view = true}),
     [](const auto& run) { return run.param.name; });
+// clang-format on
 
 }  // namespace
 }  // namespace order_console

@@ -260,8 +260,7 @@ Ending ProgramProcess::Finish(int timeout_ms) {
   return impl_->ending;
 }
 
-bool MakeLink(const std::string& target, const std::string& link, bool symbolic,
-              std::string* err) {
+bool MakeLink(const std::string& target, const std::string& link, bool symbolic, std::string* err) {
   if ((symbolic ? symlink(target.c_str(), link.c_str()) : ::link(target.c_str(), link.c_str())) ==
       0)
     return true;

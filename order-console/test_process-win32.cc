@@ -161,8 +161,7 @@ Ending ProgramProcess::Finish(int timeout_ms) {
   return impl_->ending;
 }
 
-bool MakeLink(const std::string& target, const std::string& link, bool symbolic,
-              std::string* err) {
+bool MakeLink(const std::string& target, const std::string& link, bool symbolic, std::string* err) {
   if (!symbolic) {
     if (CreateHardLinkA(link.c_str(), target.c_str(), nullptr)) return true;
     *err = "CreateHardLinkA failed: error " + std::to_string(GetLastError());

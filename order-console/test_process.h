@@ -73,8 +73,7 @@ class ProgramProcess {
 /// Makes `link` a symbolic link to `target`, or with `symbolic` false a
 /// second hard link of it, as someone who may write the data folder could;
 /// false with the reason where this system cannot make one.
-bool MakeLink(const std::string& target, const std::string& link, bool symbolic,
-              std::string* err);
+bool MakeLink(const std::string& target, const std::string& link, bool symbolic, std::string* err);
 
 }  // namespace order_console
 
