@@ -30,6 +30,7 @@ package_packages=(
   dpkg-dev file lintian                                      # .deb files and their check
   nsis                                                       # Windows installers
   diffoscope-minimal                                         # differences between two builds
+  git                                                        # the last commit's date; a second clone
 )
 # The benchmarks.
 bench_packages=(
