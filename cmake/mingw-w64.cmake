@@ -15,9 +15,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # No DLLs beyond the system's: the C and C++ runtimes and winpthreads go into
-# each .exe.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-# Release programs ship without their symbol tables, under a third of the size.
+# each .exe. Its header's time stamp is zero, not the time of the link, so
+# the same sources make the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp")
+# Release programs ship without their symbol tables, under a third of the
+# size; the packages take them as linked (CPack strips no Windows program).
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL_INIT "-s")
 

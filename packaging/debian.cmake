@@ -10,6 +10,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
+# The changelog's newest entry is this version's, dated by the packages'
+# date (RELEASE_TIME); a new version adds its entry on top and writes the
+# date out in the entry below it.
+file(STRINGS changelog newest LIMIT_COUNT 1)
+if(NOT newest MATCHES "^@PACKAGE@ \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog: the newest entry is not version ${PROJECT_VERSION}")
+endif()
+
 set(docs_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc)
 set(man_dir ${CMAKE_INSTALL_MANDIR}/man1)
 

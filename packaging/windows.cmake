@@ -18,6 +18,8 @@ set(CPACK_NSIS_PACKAGE_NAME "Order Console")
 set(CPACK_NSIS_DISPLAY_NAME "Order Console")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/licence.txt)
 set(CPACK_NSIS_INSTALLED_ICON_NAME order-console.exe)  # in the list of installed programs
+# The installer stores no file times, so the same files make the same bytes.
+string(APPEND CPACK_NSIS_DEFINES "\n  SetDateSave off")
 
 # Both programs carry the version and the icon, from one resource script
 # filled in per program.

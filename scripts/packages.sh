@@ -24,12 +24,15 @@ windows_packages=(
   wine wine64 wine32:i386                                    # runs the tests
   xdotool x11-utils                                          # drive the notice window (xprop)
 )
-# The packages made and checked (scripts/package, scripts/package-test): the
-# Debian packages (dpkg-shlibdeps, file), lintian, the Windows installers.
+# The packages made and checked (scripts/package, scripts/package-test,
+# scripts/package-check-reproducible): the Debian packages (dpkg-shlibdeps,
+# file), lintian, the Windows installers, and what two builds' differences are.
 package_packages=(
   dpkg-dev file lintian                                      # .deb files and their check
   nsis                                                       # Windows installers
-  git scrot                                                  # 1.0.0's installers, the installer's picture
+  diffoscope-minimal                                         # differences between two builds
+  git                                                        # the last commit's date; 1.0.0's tree
+  scrot                                                      # the installer's picture
 )
 # The benchmarks.
 bench_packages=(
