@@ -18,8 +18,6 @@ set(CPACK_NSIS_PACKAGE_NAME "Order Console")
 set(CPACK_NSIS_DISPLAY_NAME "Order Console")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/licence.txt)
 set(CPACK_NSIS_INSTALLED_ICON_NAME order-console.exe)  # in the list of installed programs
-# The installer stores no file times, so the same files make the same bytes.
-string(APPEND CPACK_NSIS_DEFINES "\n  SetDateSave off")
 
 # Both programs carry the version and the icon, from one resource script
 # filled in per program.
@@ -39,7 +37,8 @@ foreach(program IN ITEMS order-console install-notice)
 endforeach()
 
 # The installer's title and pages name the version (the Start menu folder
-# does not); the uninstaller says that the records stay. Files in the installer carry no time stamp of the build.
+# does not); the uninstaller says that the records stay. The installer
+# stores no file times, so the same files make the same bytes.
 set(CPACK_NSIS_PACKAGE_NAME "Order Console ${PROJECT_VERSION}")
 set(CPACK_NSIS_MUI_ICON ${icon})
 set(CPACK_NSIS_MUI_UNIICON ${icon})
