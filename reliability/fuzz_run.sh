@@ -4,7 +4,7 @@
 # corpus. Prints the runs, crashes (a sanitizer report or a model mismatch),
 # hangs (an input running over 10 s) and out-of-memory runs; each faulty input
 # is kept in build/fuzz/artifacts. Status 1 when there is any.
-# Usage: bench/fuzz_run.sh [seconds, default 180] [jobs, default all cores]
+# Usage: reliability/fuzz_run.sh [seconds, default 180] [jobs, default all cores]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-180}
