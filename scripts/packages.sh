@@ -39,7 +39,8 @@ bench_packages=(
   x11-utils                                                  # xmessage, the notice's peer
 )
 # order-console's reliability runs (scripts/test-reliability): the fuzz
-# target, the kill soak and the concurrency run.
+# target, the kill soak and the concurrency run (which drive the Windows
+# programs with windows_packages too).
 reliability_packages=(
   clang libclang-rt-14-dev                                   # libFuzzer and the sanitizers
   python3                                                    # the soak and concurrency drivers

@@ -2,7 +2,8 @@
 """Concurrency run: consoles at once on one data folder (8 by default), each
 looping orders and admin views until the time is up, beside one admin whose
 views are read only after a pause (a pager left open) over a history larger
-than a pipe holds. Then the figures; every one after "stalled" must be 0:
+than a pipe holds. With --wine the Windows program of a preset runs under
+Wine instead. Then the figures; every one after "stalled" must be 0:
 
   overlapping   two orders taken at once (one accepted before the other's
                 last answer before completion)
@@ -19,7 +20,7 @@ than a pipe holds. Then the figures; every one after "stalled" must be 0:
   unlike        an archive whose bytes differ from the order's bill
   out-of-order  the history's bills in another order than bill.txt's
 
-Usage: bench/concurrency_run.py [--seconds S] [--consoles N] [--seed S]"""
+Usage: reliability/concurrency_run.py [--seconds S] [--consoles N] [--seed S] [--wine PRESET]"""
 
 import argparse
 import os
@@ -30,9 +31,8 @@ import threading
 import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-from console_records import (BORDER, HEADER, IN_USE, LINES, ORDERING_PROMPT, SEPARATOR,
-                             build_console, data_files, quantities, read_bills, read_history,
-                             start_console)
+from test_records import (BORDER, HEADER, IN_USE, LINES, ORDERING_PROMPT, SEPARATOR,
+                          build_console, data_files, quantities, read_bills, read_history)
 
 ADMIN_MENU = b"\r\nWelcome to Restaurant Admin"
 UNREADABLE = b"The order history cannot be read"
@@ -65,8 +65,8 @@ class Tally:
             self.counts[key] += count
 
 
-def order(exe, tag, rng, tally):
-    console = start_console(exe)
+def order(program, tag, rng, tally):
+    console = program.start()
     out = bytearray()
     console.stdin.write(b"2\n")
     accepted = read_until(console, ORDERING_PROMPT, out)
@@ -101,8 +101,8 @@ def order(exe, tag, rng, tally):
         tally.add("failed")
 
 
-def view(exe, tally, stall=0):
-    console = start_console(exe)
+def view(program, tally, stall=0):
+    console = program.start()
     console.stdin.write(b"1\n1\n4\n")
     console.stdin.close()
     time.sleep(stall)
@@ -121,24 +121,24 @@ def view(exe, tally, stall=0):
         tally.add("torn-views")
 
 
-def console_loop(exe, number, deadline, seed, tally):
+def console_loop(program, number, deadline, seed, tally):
     rng = random.Random(seed * 100 + number)
     runs = 0
     while time.monotonic() < deadline:
         try:
             if rng.random() < 0.5:
-                order(exe, f"k{number}n{runs}", rng, tally)
+                order(program, f"k{number}n{runs}", rng, tally)
             else:
-                view(exe, tally)
+                view(program, tally)
         except OSError as error:
             print(f"console {number}: {error}", file=sys.stderr)
             tally.add("failed")
         runs += 1
 
 
-def stalled_loop(exe, deadline, tally):
+def stalled_loop(program, deadline, tally):
     while time.monotonic() < deadline:
-        view(exe, tally, STALL_SECONDS)
+        view(program, tally, STALL_SECONDS)
 
 
 def earlier_history(count):
@@ -159,14 +159,16 @@ def main():
     parser.add_argument("--seconds", type=float, default=20)
     parser.add_argument("--consoles", type=int, default=8)
     parser.add_argument("--seed", type=int, default=int(time.time()))
+    parser.add_argument("--wine", metavar="PRESET", choices=("windows", "windows-x86"),
+                        help="the Windows program of PRESET, under Wine")
     args = parser.parse_args()
-    exe, data = build_console("concurrency")
+    program, data = build_console("concurrency", args.wine)
     (data / "order-history.txt").write_bytes(earlier_history(600))
     tally = Tally()
     deadline = time.monotonic() + args.seconds
-    threads = [threading.Thread(target=console_loop, args=(exe, n, deadline, args.seed, tally))
+    threads = [threading.Thread(target=console_loop, args=(program, n, deadline, args.seed, tally))
                for n in range(args.consoles)]
-    threads.append(threading.Thread(target=stalled_loop, args=(exe, deadline, tally)))
+    threads.append(threading.Thread(target=stalled_loop, args=(program, deadline, tally)))
     for thread in threads:
         thread.start()
     for thread in threads:
@@ -191,7 +193,7 @@ def main():
         "unlike": sum(1 for bill in archives if bill_of.get(owner(bill)) != bill),
         "out-of-order": sum(1 for a, b in zip(in_bill_order, archived_owners) if a != b),
     })
-    print(f"{args.consoles} consoles for {args.seconds:g} s, seed {args.seed}:"
+    print(f"{args.consoles} consoles{' of ' + args.wine + ' under Wine' if args.wine else ''} for {args.seconds:g} s, seed {args.seed}:"
           f" bill.txt {len(bill_bytes)} bytes, order-history.txt {len(history_bytes)} bytes")
     print("  ".join(f"{key} {value}" for key, value in figures.items()))
     faults = [key for key, value in figures.items()

@@ -2,8 +2,11 @@
 """Kill soak: orders piped one after another into the real order-console on a
 data folder of its own, each run killed with SIGKILL at a random moment. In a
 quarter of the runs an admin's view reads the order history meanwhile (a
-shared hold on it until the kill), so a completion has to wait for it. Then
-both files are read strictly and the figures printed; every one after
+shared hold on it until the kill), so a completion has to wait for it. With
+--wine the Windows program of a preset runs under Wine instead, and the kill
+goes to the Windows program's own process; there a Unix hold is none to the
+program, so no view holds the history (the concurrency run has real views).
+Then both files are read strictly and the figures printed; every one after
 "archived" must be 0:
 
   torn          bytes in either file that are not a whole record
@@ -14,10 +17,11 @@ both files are read strictly and the figures printed; every one after
   mixed         a bill in bill.txt holding another run's entries
   failed        a run that ended on its own with a status other than 0
 
-Usage: bench/kill_soak.py [--runs N] [--short] [--seed S]"""
+Usage: reliability/kill_soak.py [--runs N] [--short] [--seed S] [--wine PRESET]"""
 
 import argparse
 import fcntl
+import os
 import random
 import signal
 import statistics
@@ -25,8 +29,8 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-from console_records import (HEADER, ORDERING_PROMPT, build_console, data_files, quantities,
-                             read_bills, read_history, start_console)
+from test_records import (HEADER, ORDERING_PROMPT, build_console, data_files, quantities,
+                          read_bills, read_history, running)
 
 
 def order_input(run, rng):
@@ -39,26 +43,36 @@ def order_input(run, rng):
     return ("\n".join(lines) + "\n").encode(), lines[-1] == "5"
 
 
-def play(exe, answers, kill_after, history=None):
-    """Runs one console, kills it after `kill_after` seconds unless it has
-    ended, and returns (status or None when killed, standard output). With
-    `history`, the order history is held shared until then, as a view does."""
+def play(program, answers, kill_after, history=None):
+    """Runs one console, kills the program `kill_after` seconds after its
+    process started unless it has ended, and returns (status or None when
+    killed, standard output, seconds the program ran). With `history`, the
+    order history is held shared until then, as a view does."""
     if history:
         view = open(history, "rb")
         fcntl.flock(view, fcntl.LOCK_SH)
-    console = start_console(exe)
+    console = program.start()
     console.stdin.write(answers)
     console.stdin.close()
-    if kill_after is not None:
+    pid = program.process(console)
+    start = time.monotonic()
+    killed = False
+    if kill_after is not None and pid is not None:
         time.sleep(kill_after)
-        if console.poll() is None:
-            console.send_signal(signal.SIGKILL)
+        # Wine's loader reports a Windows program killed as ended with 0.
+        killed = running(pid)
+        if killed:
+            os.kill(pid, signal.SIGKILL)
     if history:
         view.close()
     out = console.stdout.read()
     console.stderr.read()
+    # The program's own life: under Wine the loader outlives it.
+    while pid is not None and running(pid):
+        time.sleep(0.001)
+    ran = time.monotonic() - start
     status = console.wait()
-    return (None if status == -signal.SIGKILL else status), out
+    return (None if status == -signal.SIGKILL or killed else status), out, ran
 
 
 def run_of(bill):
@@ -75,25 +89,24 @@ def main():
     parser.add_argument("--runs", type=int, default=1000)
     parser.add_argument("--short", action="store_true", help="100 runs")
     parser.add_argument("--seed", type=int, default=int(time.time()))
+    parser.add_argument("--wine", metavar="PRESET", choices=("windows", "windows-x86"),
+                        help="the Windows program of PRESET, under Wine")
     args = parser.parse_args()
     runs = 100 if args.short else args.runs
     rng = random.Random(args.seed)
-    exe, data = build_console("kill-soak")
+    program, data = build_console("kill-soak", args.wine)
 
     # The kill moments spread over the length of a slow run, and a little past
     # it: run lengths vary with the disk's flushes.
-    lengths = []
-    for calibration in range(20):
-        start = time.monotonic()
-        play(exe, order_input(f"c{calibration}", rng)[0], None)
-        lengths.append(time.monotonic() - start)
+    lengths = [play(program, order_input(f"c{calibration}", rng)[0], None)[2]
+               for calibration in range(20)]
     span = statistics.quantiles(lengths, n=10)[-1] * 1.2
 
     completing, ended, killed, failed, printed = {}, {}, 0, 0, set()
     for run in range(runs):
         answers, completes = order_input(run, rng)
-        viewed = data / "order-history.txt" if rng.random() < 0.25 else None
-        status, out = play(exe, answers, rng.uniform(0, span), viewed)
+        viewed = data / "order-history.txt" if rng.random() < 0.25 and not args.wine else None
+        status, out, _ = play(program, answers, rng.uniform(0, span), viewed)
         name = f"r{run}"
         completing[name] = completes
         if status is None:
@@ -135,7 +148,8 @@ def main():
         "torn": torn_bills + torn_archives, "lost": lost, "doubled": doubled, "unlike": unlike,
         "unarchived": unarchived, "mixed": mixed, "failed": failed,
     }
-    print(f"kill soak, seed {args.seed}, kill moments over {span * 1000:.1f} ms;"
+    print(f"kill soak{' of ' + args.wine + ' under Wine' if args.wine else ''},"
+          f" seed {args.seed}, kill moments over {span * 1000:.1f} ms;"
           f" bill.txt {len(bill_bytes)} bytes, order-history.txt {len(history_bytes)} bytes")
     print("  ".join(f"{key} {value}" for key, value in figures.items()))
     faults = {key: value for key, value in figures.items()

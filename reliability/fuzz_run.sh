@@ -3,19 +3,26 @@
 # address and undefined-behaviour sanitizers), starting from the committed
 # corpus. Prints the runs, crashes (a sanitizer report or a model mismatch),
 # hangs (an input running over 10 s) and out-of-memory runs; each faulty input
-# is kept in build/fuzz/artifacts. Status 1 when there is any.
-# Usage: bench/fuzz_run.sh [seconds, default 180] [jobs, default all cores]
+# is kept in build/fuzz/artifacts and shown with the first lines its replay
+# prints. Status 1 when there is any.
+# Usage: reliability/fuzz_run.sh [seconds, default 180] [jobs, default all cores]
+# FUZZ_TARGET, FUZZ_CORPUS and FUZZ_WORK name another target (built already),
+# its corpus and the folder for the run (fuzz_run_test.sh runs one that fails
+# on purpose).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-180}
 jobs=${2:-$(nproc)}
+target=${FUZZ_TARGET:-build/fuzz/order-console/order_console_fuzz}
+build=${FUZZ_WORK:-build/fuzz}
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target order_console_fuzz >/dev/null
-build=build/fuzz
+if [ -z "${FUZZ_TARGET:-}" ]; then
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz --target order_console_fuzz >/dev/null
+fi
 rm -rf "$build/corpus" "$build/artifacts"
 mkdir -p "$build/corpus" "$build/artifacts"
-cp order-console/fuzz_corpus/* "$build/corpus/"
+cp "${FUZZ_CORPUS:-order-console/fuzz_corpus}"/* "$build/corpus/"
 
 # The data files of the runs live in a folder of this run's own, in memory
 # where it can, as the runs sync every record they write; a run that crashes
@@ -26,7 +33,7 @@ TMPDIR=$(mktemp -d "$shm/order-console-fuzz.XXXXXX")
 export TMPDIR
 trap 'rm -rf "$TMPDIR"' EXIT
 log=$build/fuzz.log
-"$build/order-console/order_console_fuzz" -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 \
+"$target" -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 \
   -ignore_ooms=1 -timeout=10 -max_total_time="$seconds" -artifact_prefix="$build/artifacts/" \
   "$build/corpus" >"$log" 2>&1 || true
 
@@ -42,11 +49,19 @@ runs=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$stats")
 IFS=/ read -r ooms hangs crashes < <(sed -E 's#.*oom/timeout/crash: ([0-9]+/[0-9]+/[0-9]+).*#\1#' <<<"$stats")
 corpus=$(find "$build/corpus" -type f | wc -l)
 echo "fuzz run: ${seconds} s on $jobs jobs: runs $runs  crashes $crashes  hangs $hangs  ooms $ooms  corpus $corpus"
+# Each faulty input replayed: what it printed first after libFuzzer's
+# "Running:" line (the target's own fault line and the lines indented below
+# it, or a sanitizer's or libFuzzer's report without its "==PID==").
 shown=0
 for input in "$build"/artifacts/*; do
-  [ -e "$input" ] && ((shown++ < 20)) || continue
-  what=$("$build/order-console/order_console_fuzz" "$input" 2>&1 |
-         grep -m1 -E '^(exit status|standard error|bill file|order history|screen byte|ERROR|SUMMARY)' || true)
-  echo "  $input: $what"
+  [ -e "$input" ] || continue
+  ((shown++ < 20)) || break
+  echo "  $input:"
+  "$target" -timeout=10 "$input" 2>&1 | awk '
+    !running { running = /^Running: /; next }
+    shown && /^  / { print "    " substr($0, 1, 160); next }
+    shown { exit }
+    /^=*$/ { next }
+    { sub(/^==[0-9]+== ?/, ""); print "    " substr($0, 1, 160); shown = 1 }' || true
 done
 [ "$crashes" = 0 ] && [ "$hangs" = 0 ] && [ "$ooms" = 0 ]
