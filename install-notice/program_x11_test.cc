@@ -52,6 +52,14 @@ int IgnoreIOError(Display*) {
 // Lets a test outlive the server it killed instead of exiting in Xlib.
 void KeepRunning(Display*, void*) {}
 
+// The command that starts install-notice: in a cross build through the
+// emulator that runs the test.
+std::vector<std::string> NoticeCommand() {
+  if (*PROGRAM_EMULATOR == '\0')
+    return {INSTALL_NOTICE_PATH};
+  return {PROGRAM_EMULATOR, INSTALL_NOTICE_PATH};
+}
+
 /// A child process with its standard error kept in a pipe.
 class Child {
  public:
@@ -231,7 +239,7 @@ class XSession {
 
   /// Starts install-notice and waits for its window; `focus` waits until it has the keyboard focus.
   void StartNotice(bool focus = true) {
-    ASSERT_TRUE(notice_.Start({INSTALL_NOTICE_PATH}, name_));
+    ASSERT_TRUE(notice_.Start(NoticeCommand(), name_));
     const Clock::time_point deadline = Clock::now() + kStartTimeout;
     while ((window_ = FindNotice(root_)) == None || !Viewable(window_)) {
       ASSERT_TRUE(notice_.Running()) << notice_.Stderr();
@@ -671,7 +679,7 @@ TEST(NoticeX11Test, NoDisplayEndsWithOneAndAMessage) {
   const Case kCases[] = {{"", "DISPLAY"}, {":64999", ":64999"}};
   for (const Case& c : kCases) {
     Child notice;
-    ASSERT_TRUE(notice.Start({INSTALL_NOTICE_PATH}, c.display));
+    ASSERT_TRUE(notice.Start(NoticeCommand(), c.display));
     EXPECT_EQ(1, notice.WaitForExit(kExitTimeout)) << c.display;
     const std::string message = notice.Stderr();
     EXPECT_NE(std::string::npos, message.find(c.named)) << message;
@@ -686,7 +694,7 @@ TEST(NoticeX11Test, NoFontEndsWithOneAndAMessage) {
   XSession x;
   ASSERT_NO_FATAL_FAILURE(x.Start(800, 600, false));
   setenv("FONTCONFIG_FILE", config.c_str(), 1);
-  const bool started = x.notice().Start({INSTALL_NOTICE_PATH}, x.name());
+  const bool started = x.notice().Start(NoticeCommand(), x.name());
   unsetenv("FONTCONFIG_FILE");
   ASSERT_TRUE(started);
   EXPECT_EQ(1, x.notice().WaitForExit(kExitTimeout));
