@@ -7,6 +7,9 @@
 # Usage: bench/order-console.sh BUILD_DIR [RUNS]
 # BUILD_DIR is a build with BUILD_BENCHMARKS=ON (the bench preset) whose data
 # folder lies inside it: its two files are filled here and left empty.
+# BENCH_EMULATOR, when set, runs a cross build's programs through it (the
+# bench's CMake sets it): the timer, order-console, and as the view's peer
+# the build's plain_cat instead of this machine's cat.
 set -euo pipefail
 build=$(realpath "${1:?usage: bench/order-console.sh BUILD_DIR [RUNS]}")
 runs=${2:-7}
@@ -18,8 +21,11 @@ case $base/ in
     exit 1
     ;;
 esac
-exe=$build/order-console/order-console
-timer=$build/bench/pipe_timer
+read -ra emulator <<<"${BENCH_EMULATOR:-}"
+exe=("${emulator[@]}" "$build/order-console/order-console")
+timer=("${emulator[@]}" "$build/bench/pipe_timer")
+peer=(cat)
+((${#emulator[@]} == 0)) || peer=("${emulator[@]}" "$build/bench/plain_cat")
 bill_file="$base/file handling/bill.txt"
 history_file="$base/file handling/order-history.txt"
 mkdir -p "$base/file handling"
@@ -43,7 +49,7 @@ fill() {
 time_run() {
   local name=$1
   shift
-  "$timer" "$@" >>"$work/$name"
+  "${timer[@]}" "$@" >>"$work/$name"
 }
 # best NAME: the lowest wall time, CPU time and peak RSS of NAME's runs.
 best() {
@@ -68,13 +74,15 @@ printf '2\n1\n1\n2\n3\n1\n4\n5\n' >"$work/order.in"
 : >"$bill_file"
 fill "$history_file" "$archived" 100
 echo "order-console, best of $runs runs; wall and CPU in seconds, peak RSS in KiB"
+((${#emulator[@]} == 0)) ||
+  echo "through ${emulator[*]}: a smoke run, whose times say nothing of the machine; the ratios compare"
 echo
 echo "history view of a $(($(stat -c %s "$history_file") / 1048576)) MiB order history, into a pipe read by cat"
 printf '  %-28s %14s %14s %14s\n' "" wall CPU "peak RSS"
-time_run warm "$history_file" cat  # the file into the page cache
+time_run warm "$history_file" "${peer[@]}"  # the file into the page cache
 for ((i = 0; i < runs; i++)); do
-  time_run cat "$history_file" cat
-  time_run view "$work/view.in" "$exe"
+  time_run cat "$history_file" "${peer[@]}"
+  time_run view "$work/view.in" "${exe[@]}"
 done
 row "cat of the file" cat
 row "order-console history view" view
@@ -91,10 +99,10 @@ for ((i = 0; i < runs; i++)); do
   : >"$history_file"
   rm -f "$bill_file"
   : >"$bill_file"
-  time_run empty "$work/order.in" "$exe"
+  time_run empty "$work/order.in" "${exe[@]}"
   : >"$history_file"
   ln -f "$work/earlier" "$bill_file"
-  time_run full "$work/order.in" "$exe"
+  time_run full "$work/order.in" "${exe[@]}"
   truncate -s "$earlier_size" "$work/earlier"  # the earlier bills alone again
 done
 row "no earlier bills" empty

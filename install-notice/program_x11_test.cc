@@ -343,7 +343,7 @@ TEST(NoticeX11Test, NoDisplayEndsWithOneAndAMessage) {
   const Case kCases[] = {{"", "DISPLAY"}, {":64999", ":64999"}};
   for (const Case& c : kCases) {
     Child notice;
-    ASSERT_TRUE(notice.Start({INSTALL_NOTICE_PATH}, c.display));
+    ASSERT_TRUE(notice.Start(NoticeCommand(), c.display));
     EXPECT_EQ(1, notice.WaitForExit(kExitTimeout)) << c.display;
     const std::string message = notice.Stderr();
     EXPECT_NE(std::string::npos, message.find(c.named)) << message;
@@ -358,7 +358,7 @@ TEST(NoticeX11Test, NoFontEndsWithOneAndAMessage) {
   XSession x;
   ASSERT_NO_FATAL_FAILURE(x.Start(800, 600, false));
   setenv("FONTCONFIG_FILE", config.c_str(), 1);
-  const bool started = x.notice().Start({INSTALL_NOTICE_PATH}, x.name());
+  const bool started = x.notice().Start(NoticeCommand(), x.name());
   unsetenv("FONTCONFIG_FILE");
   ASSERT_TRUE(started);
   EXPECT_EQ(1, x.notice().WaitForExit(kExitTimeout));

@@ -34,6 +34,12 @@ void Sleep(milliseconds duration) {
   std::this_thread::sleep_for(duration);
 }
 
+std::vector<std::string> NoticeCommand() {
+  if (*PROGRAM_EMULATOR == '\0')
+    return {INSTALL_NOTICE_PATH};
+  return {PROGRAM_EMULATOR, INSTALL_NOTICE_PATH};
+}
+
 bool Child::Start(const std::vector<std::string>& argv, const std::string& display, int keep_fd) {
   int err[2];
   if (pipe2(err, O_CLOEXEC) != 0)
@@ -175,7 +181,7 @@ void XSession::WaitForWindowManager() {
 }
 
 void XSession::StartNotice(bool focus) {
-  ASSERT_TRUE(notice_.Start({INSTALL_NOTICE_PATH}, name_));
+  ASSERT_TRUE(notice_.Start(NoticeCommand(), name_));
   const Clock::time_point deadline = Clock::now() + kStartTimeout;
   while ((window_ = FindNotice(root_)) == None || !Viewable(window_)) {
     ASSERT_TRUE(notice_.Running()) << notice_.Stderr();

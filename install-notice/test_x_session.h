@@ -30,6 +30,10 @@ constexpr int kRepeatDelayMs = 250;          // the test server's auto-repeat de
 /// Waits for `duration`.
 void Sleep(milliseconds duration);
 
+/// The command that starts install-notice: in a cross build, through the
+/// emulator that runs the test.
+std::vector<std::string> NoticeCommand();
+
 /// A child process with its standard error kept in a pipe.
 class Child {
  public:

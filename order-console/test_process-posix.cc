@@ -89,7 +89,13 @@ pid_t Spawn(const std::string& exe, const Launch& launch, const int child[3]) {
     rlimit limit{bytes, bytes};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
   }
-  execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+  // A cross build's program runs through the emulator that runs the test.
+  const char* emulator = PROGRAM_EMULATOR;
+  if (*emulator != '\0') {
+    execl(emulator, emulator, exe.c_str(), static_cast<char*>(nullptr));
+  } else {
+    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+  }
   _exit(127);
 }
 

@@ -12,8 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   if (data[0] == 'M') {
-    fprintf(stderr, "error line: one when the status is 1, else none\n  expected: \n"
-                    "  actual:   order-console: made up\\x0a\n");
+    fprintf(stderr,
+            "error line: one when the status is 1, else none\n  expected: \n"
+            "  actual:   order-console: made up\\x0a\n");
     abort();
   }
   if (data[0] == 'A') {

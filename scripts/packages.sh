@@ -24,6 +24,17 @@ windows_packages=(
   wine wine64 wine32:i386                                    # runs the tests
   xdotool x11-utils                                          # drive the notice window (xprop)
 )
+# The arm64 cross build (Debian's arm64: a Raspberry Pi 4 or 5) and its tests
+# under qemu-user. The ":arm64" libraries are dpkg's multiarch packages (the
+# arm64 architecture is added for them where missing); they also give
+# dpkg-shlibdeps the arm64 Depends.
+arm64_packages=(
+  crossbuild-essential-arm64 pkgconf:arm64                   # cross compilers, pkg-config
+  libx11-dev:arm64 libxft-dev:arm64 libfontconfig-dev:arm64  # install-notice's X11 libraries
+  libxrandr-dev:arm64 libxtst-dev:arm64                      # ... and its test's XTest
+  libstdc++6:arm64                                           # the tests' C++ runtime
+  qemu-user-static                                           # runs the programs and tests
+)
 # The packages made and checked (scripts/package, scripts/package-test,
 # scripts/package-check-reproducible): the Debian packages (dpkg-shlibdeps,
 # file), lintian, the Windows installers, and what two builds' differences are.
@@ -62,10 +73,12 @@ apt_source_files() {
     [ ! -f "$file" ] || echo "$file"
   done
 }
+# A root of another architecture (arm64), its programs run by qemu-user.
+foreign_root_packages=(arch-test qemu-user-static binfmt-support)
 
 # Installs the named packages that are not installed yet, as root or through
-# sudo, saying what it does before each long step. A name with ":i386" adds
-# that architecture first when dpkg lacks it.
+# sudo, saying what it does before each long step. A name with ":i386" or
+# ":arm64" adds that architecture first when dpkg lacks it.
 ensure_packages() {
   local missing=() p
   for p in "$@"; do
