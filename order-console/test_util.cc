@@ -42,6 +42,9 @@ DataFolder::DataFolder(const std::string& base_dir) : paths_(base_dir) { Fill(""
 
 void DataFolder::Fill(const std::optional<std::string>& bill,
                       const std::optional<std::string>& history) const {
+  // Whatever an earlier test left in a record's place (a FIFO, a link) goes
+  // first: writing would block on the one and write through the other.
+  for (const std::string& path : {paths_.bill, paths_.history}) std::filesystem::remove(path);
   WriteFileBytes(paths_.bill, bill);
   WriteFileBytes(paths_.history, history);
 }
