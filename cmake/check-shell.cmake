@@ -4,20 +4,8 @@
 # A shell script is a file named *.sh or one whose first line starts a shell
 # (#!/bin/sh, #!/usr/bin/env bash, ...): the scripts, the CI's checks and the
 # maintainer scripts, whose @VAR@ placeholders are checked as they stand.
-# The files are listed when the test runs, so a new script is checked at
-# once; the build folders (with their Wine prefixes) and .git are not walked.
-file(GLOB tops RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/* ${SOURCE_DIR}/.*)
-set(candidates)
-foreach(top IN LISTS tops)
-  if(top MATCHES "^(build.*|\\.git)$")
-    continue()
-  elseif(IS_DIRECTORY ${SOURCE_DIR}/${top})
-    file(GLOB_RECURSE more RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${top}/*)
-    list(APPEND candidates ${more})
-  else()
-    list(APPEND candidates ${top})
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/tree-files.cmake)
+tree_files(candidates ${SOURCE_DIR} *)
 set(files)
 foreach(file IN LISTS candidates)
   if(file MATCHES "\\.sh$")
@@ -29,7 +17,6 @@ foreach(file IN LISTS candidates)
     endif()
   endif()
 endforeach()
-list(SORT files)
 if(NOT files)
   message(FATAL_ERROR "no shell scripts found under ${SOURCE_DIR}")
 endif()
