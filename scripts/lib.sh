@@ -71,3 +71,18 @@ only_in_fresh_root() {
   echo "$me: runs only on a system made by scripts/fresh-root" >&2
   exit 2
 }
+
+# The data folder's layout that its setup makes (packaging/setup-data-folder),
+# as layout_of shows it: owner:group, mode and path of the base folder, the
+# data folder and the two records.
+#   expected_layout BASE [GROUP]       (GROUP: order-console)
+expected_layout() {
+  local group=${2:-order-console}
+  printf '%s\n' "root:$group 750 $1" "root:$group 3770 $1/file handling" \
+    "root:$group 660 $1/file handling/bill.txt" "root:$group 660 $1/file handling/order-history.txt"
+}
+#   layout_of BASE
+layout_of() {
+  stat -c '%U:%G %a %n' "$1" "$1/file handling" "$1/file handling/bill.txt" \
+    "$1/file handling/order-history.txt"
+}
