@@ -23,6 +23,11 @@ end_checks() {
   echo "$me: all checks passed"
 }
 
+# The commit of the tree released as 1.0.0, which the upgrade checks start
+# from (its packages and installers are built from it).
+# shellcheck disable=SC2034 # read by the scripts that source this file
+released=59bd7dd
+
 # Polls COMMAND every 0.05 s for up to SECONDS; true once it succeeds.
 #   wait_until SECONDS COMMAND [ARG...]
 wait_until() {
