@@ -11,6 +11,8 @@
 # bench's CMake sets it): the timer, order-console, and as the view's peer
 # the build's plain_cat instead of this machine's cat.
 set -euo pipefail
+# shellcheck source=scripts/reference_order.sh
+source "$(dirname "$0")/../scripts/reference_order.sh"
 build=$(realpath "${1:?usage: bench/order-console.sh BUILD_DIR [RUNS]}")
 runs=${2:-7}
 base=$(sed -n 's/^ORDER_CONSOLE_BASE_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
@@ -32,14 +34,14 @@ mkdir -p "$base/file handling"
 work=$(mktemp -d "$build/bench/order-console.XXXXXX")
 trap 'rm -rf "$work"; : >"$bill_file"; : >"$history_file"' EXIT
 
-border=$'\r\n+----------------------------+'
-bill=$'\r\n+-------Generated Bill-------+\r\n|  Malai Chaap           | x2|'"$border"
-bill+=$'\r\n|  Roti                  | x4|'"$border"
-archived=$bill$'\r\n'$(printf '%.0s*' {1..56})
+# The reference order with four Roti added (order.in below), its bill and
+# the bill as archived.
+bill=$order_bill$'\r\n|  Roti                  | x4|'$bill_border
+archived=$bill$history_separator
 
 # fill FILE RECORD MIB: FILE holds whole copies of RECORD, MIB MiB or a little more.
 fill() {
-  local block= i
+  local block='' i
   for ((i = 0; i < 4096; i++)); do block+=$2; done
   for ((i = 0; i < ($3 * 1048576 + ${#block} - 1) / ${#block}; i++)); do
     printf '%s' "$block"

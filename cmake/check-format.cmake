@@ -1,17 +1,8 @@
 # Checks that every C++ file of the tree is laid out as .clang-format says.
 # Run by the test clang_format_clean:
 #   cmake -DCLANG_FORMAT=... -DSOURCE_DIR=... -P check-format.cmake
-# The files are listed when the test runs, so a new file is checked at once;
-# the build folder (build/, with its Wine prefixes) and .git are not walked.
-file(GLOB files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.cc ${SOURCE_DIR}/*.h)
-file(GLOB tops RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
-foreach(top IN LISTS tops)
-  if(IS_DIRECTORY ${SOURCE_DIR}/${top} AND NOT top MATCHES "^(build.*|\\..*)$")
-    file(GLOB_RECURSE more RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${top}/*.cc ${SOURCE_DIR}/${top}/*.h)
-    list(APPEND files ${more})
-  endif()
-endforeach()
-list(SORT files)
+include(${CMAKE_CURRENT_LIST_DIR}/tree-files.cmake)
+tree_files(files ${SOURCE_DIR} *.cc *.h)
 if(NOT files)
   message(FATAL_ERROR "no C++ files found under ${SOURCE_DIR}")
 endif()

@@ -6,12 +6,18 @@
 # open while a key is only held down, and end the program with status 0 when
 # the key is released.
 set -euo pipefail
+# shellcheck source=scripts/lib.sh
+source "$(dirname "$0")/../scripts/lib.sh"
 exe=$1 wine_run=$2 prefix=$3
 title='Press any key to continue ....'
 
 work=$(mktemp -d)
 notice_pid=
 cleanup() {
+  local status=$?
+  # What the program printed, when the check failed.
+  ((status == 0)) || [ ! -s "$work/notice.log" ] ||
+    { echo "--- program output:" >&2; cat "$work/notice.log" >&2; }
   [ -z "$notice_pid" ] || kill "$notice_pid" 2>/dev/null || true
   # Wine's own processes of this prefix must not outlive the X server.
   WINEPREFIX=$(realpath -m "$prefix") wineserver -k 2>/dev/null || true
@@ -20,27 +26,11 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
 
-fail() {
-  echo "FAIL: $*" >&2
-  [ ! -s "$work/notice.log" ] || { echo "--- program output:" >&2; cat "$work/notice.log" >&2; }
-  exit 1
-}
-
-# Polls `$@` every 0.1 s for up to `seconds`; true once it succeeds.
-wait_until() {
-  local tries=$(($1 * 10))
-  shift
-  while ((tries-- > 0)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # Without a display: Wine's services of the prefix start without one too
 # (the first run also creates the prefix, which takes a while), so the
 # window cannot be created and the system gives no reason for it.
-export WINEPREFIX=$(realpath -m "$prefix")
+WINEPREFIX=$(realpath -m "$prefix")
+export WINEPREFIX
 wineserver -k 2>/dev/null || true
 status=0
 env -u DISPLAY "$wine_run" "$prefix" "$exe" >"$work/notice.log" 2>&1 || status=$?

@@ -4,6 +4,8 @@
 # the target's own line and a sanitizer's report alike.
 # Usage: reliability/fuzz_run_test.sh TARGET WORK_FOLDER
 set -euo pipefail
+# shellcheck source=scripts/lib.sh
+source "$(dirname "$0")/../scripts/lib.sh"
 target=$(realpath "$1")
 work=$(realpath -m "$2")
 rm -rf "$work"
@@ -14,7 +16,6 @@ status=0
 out=$(FUZZ_TARGET=$target FUZZ_CORPUS=$work/seed FUZZ_WORK=$work \
       "$(dirname "$0")/fuzz_run.sh" 6 1) || status=$?
 printf '%s\n' "$out"
-fail() { echo "fuzz_run_test: $*" >&2; exit 1; }
 ((status == 1)) || fail "status $status, not 1"
 grep -Eq 'crashes [1-9]' <<<"$out" || fail "no crash counted"
 grep -q '^    error line: one when the status is 1, else none$' <<<"$out" ||

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # the lists are read by the scripts that source this file
 # The Debian 12 packages that the scripts, builds, tests and benchmarks of this
 # tree use, grouped by purpose, and a function that installs those missing.
 # Sourced by the scripts beside it. A package that something here starts
@@ -16,6 +17,7 @@ test_packages=(
   libxtst-dev xvfb openbox                                   # install-notice in a real X server
   mandoc                                                     # manual pages checked
   clang-format                                               # the C++ layout checked
+  shellcheck                                                 # the shell scripts checked
 )
 # The Windows cross builds and their tests under Wine. wine32:i386 runs the
 # 32-bit programs; the i386 architecture is added for it where missing.
@@ -91,7 +93,7 @@ ensure_packages() {
   for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/^.*:\([a-z0-9]*\)$/\1/p' | sort -u); do
     if [ "$arch" != "$(dpkg --print-architecture)" ] &&
        ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
-      echo "Adding the $arch architecture to dpkg, for" $(printf '%s\n' "${missing[@]}" | grep ":$arch\$") >&2
+      echo "Adding the $arch architecture to dpkg, for $(printf '%s\n' "${missing[@]}" | grep ":$arch\$" | paste -sd ' ')" >&2
       "${sudo[@]}" dpkg --add-architecture "$arch"
     fi
   done

@@ -1,0 +1,33 @@
+# Checks every shell script of the tree with shellcheck, following the files
+# they source (-x). Run by the test shell_scripts_lint_clean:
+#   cmake -DSHELLCHECK=... -DSOURCE_DIR=... -P check-shell.cmake
+# A shell script is a file named *.sh or one whose first line starts a shell
+# (#!/bin/sh, #!/usr/bin/env bash, ...): the scripts, the CI's checks and the
+# maintainer scripts, whose @VAR@ placeholders are checked as they stand.
+include(${CMAKE_CURRENT_LIST_DIR}/tree-files.cmake)
+tree_files(candidates ${SOURCE_DIR} *)
+set(files)
+foreach(file IN LISTS candidates)
+  if(file MATCHES "\\.sh$")
+    list(APPEND files ${file})
+  else()
+    file(STRINGS ${SOURCE_DIR}/${file} first LIMIT_COUNT 1 LIMIT_INPUT 100)
+    if(first MATCHES "^#!.*[/ ](ba|da)?sh( |$)")
+      list(APPEND files ${file})
+    endif()
+  endif()
+endforeach()
+if(NOT files)
+  message(FATAL_ERROR "no shell scripts found under ${SOURCE_DIR}")
+endif()
+if(NOT SHELLCHECK)
+  message(FATAL_ERROR "shellcheck is not installed (Debian: shellcheck)")
+endif()
+# From the top, as the scripts' `source scripts/...` lines name their files.
+execute_process(COMMAND ${SHELLCHECK} -x ${files}
+                WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "shellcheck found the faults above; fix them, or disable one with its reason on the line")
+endif()
+list(LENGTH files count)
+message(STATUS "${count} shell scripts clean for shellcheck: ${files}")
