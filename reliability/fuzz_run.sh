@@ -3,8 +3,8 @@
 # address and undefined-behaviour sanitizers), starting from the committed
 # corpus. Prints the runs, crashes (a sanitizer report or a model mismatch),
 # hangs (an input running over 10 s) and out-of-memory runs; each faulty input
-# is kept in build/fuzz/artifacts and shown with the first lines its replay
-# prints. Status 1 when there is any.
+# is kept in build/fuzz/artifacts, and each fault among them is shown once,
+# with the first lines its replay prints. Status 1 when there is any.
 # Usage: reliability/fuzz_run.sh [seconds, default 180] [jobs, default all cores]
 # FUZZ_TARGET, FUZZ_CORPUS and FUZZ_WORK name another target (built already),
 # its corpus and the folder for the run (fuzz_run_test.sh runs one that fails
@@ -49,19 +49,27 @@ runs=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$stats")
 IFS=/ read -r ooms hangs crashes < <(sed -E 's#.*oom/timeout/crash: ([0-9]+/[0-9]+/[0-9]+).*#\1#' <<<"$stats")
 corpus=$(find "$build/corpus" -type f | wc -l)
 echo "fuzz run: ${seconds} s on $jobs jobs: runs $runs  crashes $crashes  hangs $hangs  ooms $ooms  corpus $corpus"
-# Each faulty input replayed: what it printed first after libFuzzer's
-# "Running:" line (the target's own fault line and the lines indented below
-# it, or a sanitizer's or libFuzzer's report without its "==PID==").
-shown=0
+# Each fault once: the faulty inputs replayed (at most 200), and for each new
+# fault what its replay printed first after libFuzzer's "Running:" line (the
+# target's own fault line and the lines indented below it, or a sanitizer's
+# or libFuzzer's report without its "==PID=="); a fault is new when that
+# first line, addresses left out, has not been shown yet.
+declare -A seen=()
+shown=0 replayed=0
 for input in "$build"/artifacts/*; do
   [ -e "$input" ] || continue
-  ((shown++ < 20)) || break
-  echo "  $input:"
-  "$target" -timeout=10 "$input" 2>&1 | awk '
+  ((replayed++ < 200 && shown < 20)) || break
+  text=$("$target" -timeout=10 "$input" 2>&1 | awk '
     !running { running = /^Running: /; next }
     shown && /^  / { print "    " substr($0, 1, 160); next }
     shown { exit }
     /^=*$/ { next }
-    { sub(/^==[0-9]+== ?/, ""); print "    " substr($0, 1, 160); shown = 1 }' || true
+    { sub(/^==[0-9]+== ?/, ""); print "    " substr($0, 1, 160); shown = 1 }') || true
+  key=$(head -n 1 <<<"$text" | sed -E 's/0x[0-9a-f]+//g')
+  [ -z "${seen[$key]+set}" ] || continue
+  seen[$key]=1
+  shown=$((shown + 1))
+  echo "  $input:"
+  printf '%s\n' "$text"
 done
 [ "$crashes" = 0 ] && [ "$hangs" = 0 ] && [ "$ooms" = 0 ]
