@@ -17,17 +17,8 @@ foreach(file IN LISTS candidates)
     endif()
   endif()
 endforeach()
-if(NOT files)
-  message(FATAL_ERROR "no shell scripts found under ${SOURCE_DIR}")
-endif()
-if(NOT SHELLCHECK)
-  message(FATAL_ERROR "shellcheck is not installed (Debian: shellcheck)")
-endif()
 # From the top, as the scripts' `source scripts/...` lines name their files.
-execute_process(COMMAND ${SHELLCHECK} -x ${files}
-                WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "shellcheck found the faults above; fix them, or disable one with its reason on the line")
-endif()
-list(LENGTH files count)
-message(STATUS "${count} shell scripts clean for shellcheck: ${files}")
+check_tree_files(SOURCE_DIR ${SOURCE_DIR} TOOL ${SHELLCHECK} PACKAGE shellcheck
+  ARGS -x FILES ${files}
+  FAILURE "shellcheck found the faults above; fix them, or disable one with its reason on the line"
+  DONE "shell scripts clean for shellcheck")
