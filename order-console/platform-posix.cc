@@ -15,7 +15,7 @@ namespace order_console {
 const char kPathSeparator = '/';
 
 // Terminals read UTF-8 and act on C1 controls (U+009B starts a sequence).
-const bool kScreenReadsUtf8 = true;
+bool ScreenReadsUtf8() { return true; }
 
 namespace {
 

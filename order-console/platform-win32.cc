@@ -7,7 +7,7 @@ namespace order_console {
 const char kPathSeparator = '\\';
 
 // The console shows bytes in its code page and does not act on C1 controls.
-const bool kScreenReadsUtf8 = false;
+bool ScreenReadsUtf8() { return false; }
 
 namespace {
 

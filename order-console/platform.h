@@ -39,9 +39,16 @@ class Console {
 /// This process's own console.
 Console& StandardConsole();
 
-/// Whether the screen reads stored text as UTF-8 and acts on C1 control
-/// characters (a terminal), rather than showing bytes in a code page.
-extern const bool kScreenReadsUtf8;
+/// Whether the screen reads stored text as UTF-8 (the locale's codeset on a
+/// terminal, the output code page of a Windows console) rather than one byte
+/// a character.
+bool ScreenReadsUtf8();
+
+/// Whose record files a program accepts.
+enum class RecordOwner {
+  kRoot,         ///< root's: an installed program, whose records only root may create
+  kRunningUser,  ///< the running user's: a build that is not installed (tests, a developer's)
+};
 
 /// How a file is held while it is open.
 enum class Hold {
@@ -53,7 +60,8 @@ enum class Hold {
 /// consoles out of it, or lets only readers in, until it is closed.
 class HeldFile {
  public:
-  HeldFile() = default;
+  /// A file that must belong to `owner`.
+  explicit HeldFile(RecordOwner owner = RecordOwner::kRunningUser) : owner_(owner) {}
   HeldFile(const HeldFile&) = delete;
   HeldFile& operator=(const HeldFile&) = delete;
   ~HeldFile() { Close(); }
@@ -63,6 +71,9 @@ class HeldFile {
   IoStatus Open(const std::string& path, Hold hold, std::string* err);
   /// Whether a file is open.
   bool is_open() const { return handle_ != kClosed; }
+  /// After Open: what is amiss with a file that opened all the same (a
+  /// second name made elsewhere), as a line for the operator; else empty.
+  const std::string& note() const { return note_; }
   /// The file's current size in bytes.
   IoStatus Size(uint64_t* size, std::string* err);
   /// Appends all of `bytes` and flushes them to stable storage, or nothing:
@@ -79,6 +90,8 @@ class HeldFile {
  private:
   static constexpr intptr_t kClosed = -1;
   intptr_t handle_ = kClosed;  // a file descriptor or a HANDLE
+  RecordOwner owner_;
+  std::string note_;
 };
 
 /// Separator between the parts of a file path.

@@ -162,7 +162,7 @@ void ShowPiece(Console& console, std::string_view piece, std::string* partial, s
 }  // namespace
 
 void StoredTextPrinter::Print(std::string_view piece) {
-  if (kScreenReadsUtf8) {
+  if (ScreenReadsUtf8()) {
     ShowPiece<true>(console_, piece, &partial_, &shown_);
   } else {
     ShowPiece<false>(console_, piece, &partial_, &shown_);

@@ -21,7 +21,7 @@ void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
 class StoredTextTest : public testing::TestWithParam<StoredCase> {
  protected:
   const std::string& Expected() const {
-    return kScreenReadsUtf8 ? GetParam().on_utf8_screen : GetParam().on_code_page;
+    return ScreenReadsUtf8() ? GetParam().on_utf8_screen : GetParam().on_code_page;
   }
 };
 
@@ -70,7 +70,7 @@ TEST(StoredTextPrinterTest, CharacterSplitOverManyPieces) {
   for (char c : std::string("\xf0\x9f\x8d\x9b\xc2\x9b\xe2\x82")) printer.Print(std::string(1, c));
   printer.Finish();
   EXPECT_EQ(console.shown,
-            kScreenReadsUtf8 ? "\xf0\x9f\x8d\x9b???" : "\xf0\x9f\x8d\x9b\xc2\x9b\xe2\x82");
+            ScreenReadsUtf8() ? "\xf0\x9f\x8d\x9b???" : "\xf0\x9f\x8d\x9b\xc2\x9b\xe2\x82");
 }
 
 TEST(PrintStoredTextTest, ShowsControlBytesButLineEndsAndTabsAsQuestionMarks) {
