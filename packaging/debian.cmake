@@ -29,11 +29,11 @@ endif()
 set(docs_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc)
 set(man_dir ${CMAKE_INSTALL_MANDIR}/man1)
 
-# Installs PROGRAM, its manual page made from SOURCE, the copyright file and
-# the changelog into component COMPONENT; the page names this build's
-# version and data folder. Compressed as Debian wants them, without a time
-# stamp so that the same sources make the same package.
-function(add_packaged_program component program source)
+# Installs PROGRAM into DESTINATION, its manual page made from SOURCE, the
+# copyright file and the changelog into component COMPONENT; the page names
+# this build's version and data folder. Compressed as Debian wants them,
+# without a time stamp so that the same sources make the same package.
+function(add_packaged_program component program source destination)
   set(PACKAGE ${program})
   set(CONTACT ${CPACK_PACKAGE_CONTACT})
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${program})
@@ -47,7 +47,7 @@ function(add_packaged_program component program source)
   add_custom_target(${program}_documents ALL
     DEPENDS ${out}/${program}.1.gz ${out}/changelog.gz)
 
-  install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
+  install(TARGETS ${program} RUNTIME DESTINATION ${destination} COMPONENT ${component})
   install(FILES ${out}/${program}.1.gz DESTINATION ${man_dir} COMPONENT ${component})
   install(FILES ${out}/copyright ${out}/changelog.gz
     DESTINATION ${docs_dir}/${program} COMPONENT ${component})
@@ -55,21 +55,31 @@ function(add_packaged_program component program source)
 endfunction()
 
 set(manual_pages)
-add_packaged_program(console order-console ${PROJECT_SOURCE_DIR}/order-console/order-console.1.in)
+# order-console lies in a folder of its own, which the postinst lets only
+# members of order-console enter; /usr/bin names it with a link.
+set(program_dir ${CMAKE_INSTALL_LIBEXECDIR}/order-console)
+add_packaged_program(console order-console ${PROJECT_SOURCE_DIR}/order-console/order-console.1.in
+  ${program_dir})
+file(CREATE_LINK ../${program_dir}/order-console ${CMAKE_CURRENT_BINARY_DIR}/order-console/link
+  SYMBOLIC)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/order-console/link DESTINATION ${CMAKE_INSTALL_BINDIR}
+  RENAME order-console COMPONENT console)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${docs_dir}/order-console COMPONENT console)
 set(CPACK_DEBIAN_CONSOLE_PACKAGE_NAME order-console)
 set(CPACK_COMPONENT_CONSOLE_DESCRIPTION "restaurant ordering and billing console
 A text console on which a restaurant takes its orders: numbered menus,
 a bill file that grows with every dish picked, a printed bill and an
 order history. The data folder is made at installation and kept when the
-package is removed or purged; members of the group order-console may use
-it.")
+package is removed or purged. Members of the group order-console may run
+the program, which alone may change the records: it runs set-group-ID to
+the group order-records, to which nobody belongs.")
 # The maintainer scripts make the group, the data folder and its files, the
 # postinst through the setup script (CPack installs a Debian package's
 # files under /usr).
 set(setup_dir lib/order-console)
 install(PROGRAMS setup-data-folder DESTINATION ${setup_dir} COMPONENT console)
 set(SETUP_DATA_FOLDER /usr/${setup_dir}/setup-data-folder)
+set(PROGRAM_DIR /usr/${program_dir})
 configure_file(order-console.postinst ${CMAKE_CURRENT_BINARY_DIR}/order-console/postinst @ONLY)
 configure_file(order-console.postrm ${CMAKE_CURRENT_BINARY_DIR}/order-console/postrm @ONLY)
 set(CPACK_DEBIAN_CONSOLE_PACKAGE_CONTROL_EXTRA
@@ -78,7 +88,8 @@ set(CPACK_DEBIAN_CONSOLE_PACKAGE_CONTROL_EXTRA
 set(CPACK_DEBIAN_CONSOLE_PACKAGE_DEPENDS adduser)
 
 if(BUILD_INSTALL_NOTICE)
-  add_packaged_program(notice install-notice ${PROJECT_SOURCE_DIR}/install-notice/install-notice.1.in)
+  add_packaged_program(notice install-notice ${PROJECT_SOURCE_DIR}/install-notice/install-notice.1.in
+    ${CMAKE_INSTALL_BINDIR})
   set(CPACK_DEBIAN_NOTICE_PACKAGE_NAME install-notice)
   set(CPACK_COMPONENT_NOTICE_DESCRIPTION "window that says an installation succeeded
 A small X11 program that shows \"Installation success\" in a window

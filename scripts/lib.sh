@@ -80,11 +80,11 @@ only_in_fresh_root() {
 # The data folder's layout that its setup makes (packaging/setup-data-folder),
 # as layout_of shows it: owner:group, mode and path of the base folder, the
 # data folder and the two records.
-#   expected_layout BASE [GROUP]       (GROUP: order-console)
+#   expected_layout BASE
 expected_layout() {
-  local group=${2:-order-console}
-  printf '%s\n' "root:$group 750 $1" "root:$group 3770 $1/file handling" \
-    "root:$group 660 $1/file handling/bill.txt" "root:$group 660 $1/file handling/order-history.txt"
+  printf '%s\n' "root:order-records 750 $1" "root:order-records 750 $1/file handling" \
+    "root:order-records 660 $1/file handling/bill.txt" \
+    "root:order-records 660 $1/file handling/order-history.txt"
 }
 #   layout_of BASE
 layout_of() {
