@@ -23,10 +23,12 @@ end_checks() {
   echo "$me: all checks passed"
 }
 
-# The commit of the tree released as 1.0.0, which the upgrade checks start
-# from (its packages and installers are built from it).
+# The commits of the trees released as 1.0.0 and 1.1.0, which the upgrade
+# checks start from (their packages and installers are built from them):
+# "VERSION:COMMIT" each. The Windows upgrade starts from the first.
 # shellcheck disable=SC2034 # read by the scripts that source this file
-released=59bd7dd
+releases=(1.0.0:59bd7dd 1.1.0:d04fd42)
+released=${releases[0]#*:}
 
 # Polls COMMAND every 0.05 s for up to SECONDS; true once it succeeds.
 #   wait_until SECONDS COMMAND [ARG...]
