@@ -131,13 +131,13 @@ class MenuFlow {
     if (!Read(&answers_.admin)) return false;
     if (MatchesOption(answers_.admin.text(), "4")) return false;
     std::string err;
-    StoredTextPrinter history(console_);
+    StoredTextPrinter history(console_, ScreenReadsUtf8());
     bool read =
         files_.ReadOrderHistory([&history](std::string_view piece) { history.Print(piece); }, &err);
     history.Finish();
     if (!read) {
       PrintText(console_, kHistoryUnreadable);
-      PrintStoredText(console_, err);
+      PrintStoredText(console_, err, ScreenReadsUtf8());
     }
     return true;
   }
@@ -182,7 +182,7 @@ class MenuFlow {
     std::string bill, err;
     if (!files_.FinishBill(&bill, &err)) return Fail(err);
     bool archived = files_.ArchiveBill(bill, &err);
-    PrintStoredText(console_, bill);
+    PrintStoredText(console_, bill, ScreenReadsUtf8());
     if (!archived) return Fail(err);
     return false;
   }

@@ -1,7 +1,7 @@
 // Plays arbitrary input through one run of the menus, on data files in a
 // temporary folder, and checks the run against a small model of it: what the
 // bill file and the order history must gain, the exit status, and that no
-// byte shown on the screen can drive a terminal.
+// byte shown on the screen can drive a terminal or move back over text.
 //
 // Input: byte 0 sets the scene (below), byte 1 a number some scenes use,
 // then the earlier history's bytes when the scene asks for them, then all that
@@ -118,15 +118,19 @@ Outcome Model(const std::vector<std::string>& lines, uint8_t scene) {
   return out;
 }
 
-// The offset of the first byte on `screen` that could drive a terminal, or
-// npos: the screen must be valid UTF-8 with no control character but CR, LF
-// and TAB, C1 (U+0080 to U+009F) and DEL included.
-size_t UnsafeByte(std::string_view screen) {
+// The offset of the first byte on `screen` that could drive a terminal or
+// move the cursor back over text, or npos: no control character but LF and
+// CR LF, DEL included. A UTF-8 screen must be valid UTF-8 without C1 controls
+// (U+0080 to U+009F) or bidi controls (U+061C, U+200E, U+200F, U+202A to
+// U+202E, U+2066 to U+2069); a screen of one byte a character must have no
+// byte 0x80 to 0x9F.
+size_t UnsafeByte(std::string_view screen, bool utf8) {
   for (size_t i = 0; i < screen.size();) {
     auto byte = [&](size_t k) { return static_cast<unsigned char>(screen[k]); };
     unsigned char c = byte(i);
-    if (c < 0x80) {
-      if ((c < 0x20 && c != '\r' && c != '\n' && c != '\t') || c == 0x7f) return i;
+    if (c < 0x80 || !utf8) {
+      bool line_end = c == '\n' || (c == '\r' && i + 1 < screen.size() && byte(i + 1) == '\n');
+      if ((c < 0x20 && !line_end) || (c >= 0x7f && c <= 0x9f)) return i;
       ++i;
       continue;
     }
@@ -147,7 +151,8 @@ size_t UnsafeByte(std::string_view screen) {
       code = code << 6 | (byte(i + k) & 0x3fu);
     }
     if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff) ||
-        (code >= 0x80 && code <= 0x9f))
+        (code >= 0x80 && code <= 0x9f) || code == 0x061c || code == 0x200e || code == 0x200f ||
+        (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069))
       return i;
     i += length;
   }
@@ -244,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (status == 0 ? !error.empty()
                   : error.rfind("order-console: ", 0) != 0 || error.find('\n') != error.size() - 1)
     Fault("error line: one when the status is 1, else none", "", error);
-  size_t unsafe = UnsafeByte(console.shown);
+  size_t unsafe = UnsafeByte(console.shown, ScreenReadsUtf8());
   if (unsafe != std::string_view::npos)
     Fault("screen byte that can drive a terminal", "",
           std::string_view(console.shown).substr(unsafe > 20 ? unsafe - 20 : 0, 40));

@@ -2,6 +2,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/file.h>
@@ -14,8 +16,16 @@ namespace order_console {
 
 const char kPathSeparator = '/';
 
-// Terminals read UTF-8 and act on C1 controls (U+009B starts a sequence).
-bool ScreenReadsUtf8() { return true; }
+// The locale's codeset, taken from the environment as the C library takes
+// it: for a set-group-ID program it trusts no locale path or file name, and a
+// locale it cannot load leaves "C", one byte a character.
+bool ScreenReadsUtf8() {
+  static const bool utf8 = [] {
+    setlocale(LC_CTYPE, "");
+    return strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  }();
+  return utf8;
+}
 
 namespace {
 

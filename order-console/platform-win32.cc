@@ -6,8 +6,12 @@ namespace order_console {
 
 const char kPathSeparator = '\\';
 
-// The console shows bytes in its code page and does not act on C1 controls.
-bool ScreenReadsUtf8() { return false; }
+// A console shows the bytes in its output code page, which may be changed
+// while it runs; a pipe or a file takes one byte a character.
+bool ScreenReadsUtf8() {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) && GetConsoleOutputCP() == CP_UTF8;
+}
 
 namespace {
 

@@ -1,6 +1,7 @@
 #ifndef ORDER_CONSOLE_STORED_TEXT_H_
 #define ORDER_CONSOLE_STORED_TEXT_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,25 +10,35 @@
 namespace order_console {
 
 /// Shows text read back from a data file so that stored bytes cannot drive
-/// the screen: control characters but CR, LF and TAB show as '?' (on a UTF-8
-/// screen C1 controls too, raw or encoded, and bytes that are not UTF-8).
-/// Text may come in pieces; a character split between two shows whole.
+/// the screen or move the cursor over other text: C0 controls (a lone CR
+/// included) and DEL show as '?', CR LF stays, a TAB shows as the spaces to
+/// the next tab stop. On a UTF-8 screen, C1 controls, bidi and other format
+/// controls and bytes that are not UTF-8 show as '?'; on a screen of one byte
+/// a character, bytes 0x80 to 0x9F do. Text may come in pieces; a character
+/// or CR LF split between two shows whole.
 class StoredTextPrinter {
  public:
-  explicit StoredTextPrinter(Console& console) : console_(console) {}
+  /// Shows on `console`, a screen that reads UTF-8 or one byte a character.
+  StoredTextPrinter(Console& console, bool screen_reads_utf8)
+      : console_(console), utf8_(screen_reads_utf8) {}
   /// Shows the next piece of the text.
   void Print(std::string_view piece);
-  /// Shows what is left of a character the text ended inside of, as '?'.
+  /// Shows what is left of a character or a CR the text ended inside of, as '?'.
   void Finish();
 
  private:
+  template <bool kUtf8>
+  void Show(std::string_view piece);
+
   Console& console_;
+  const bool utf8_;
+  size_t column_ = 0;    // characters shown since the last line start, for TAB
   std::string shown_;    // the piece as shown, when it needs replacing
-  std::string partial_;  // the start of a character the last piece ended inside of
+  std::string partial_;  // the start of a character, or a CR, the last piece ended inside of
 };
 
 /// Shows `text` read back from a data file, as StoredTextPrinter does.
-void PrintStoredText(Console& console, std::string_view text);
+void PrintStoredText(Console& console, std::string_view text, bool screen_reads_utf8);
 
 }  // namespace order_console
 
