@@ -14,6 +14,7 @@
 #include <utmp.h>
 
 #include <chrono>
+#include <vector>
 
 namespace order_console {
 
@@ -75,6 +76,21 @@ bool OpenRawTerminal(int* master, int* slave, std::string* err) {
 // ends of the test's pipes, or the terminal's slave side three times. A
 // terminal becomes the program's controlling terminal, as at a login.
 pid_t Spawn(const std::string& exe, const Launch& launch, const int child[3]) {
+  // The test's environment with the launch's locale, made before the fork.
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (strncmp(*entry, "LC_ALL=", 7) != 0) variables.emplace_back(*entry);
+  variables.push_back(std::string("LC_ALL=") + launch.locale);
+  std::vector<char*> environment;
+  for (std::string& variable : variables) environment.push_back(variable.data());
+  environment.push_back(nullptr);
+  // A cross build's program runs through the emulator that runs the test.
+  const char* emulator = PROGRAM_EMULATOR;
+  std::vector<char*> arguments;
+  if (*emulator != '\0') arguments.push_back(const_cast<char*>(emulator));
+  arguments.push_back(const_cast<char*>(exe.c_str()));
+  arguments.push_back(nullptr);
+
   pid_t pid = fork();
   if (pid != 0) return pid;
   if (launch.terminal) {
@@ -89,13 +105,7 @@ pid_t Spawn(const std::string& exe, const Launch& launch, const int child[3]) {
     rlimit limit{bytes, bytes};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
   }
-  // A cross build's program runs through the emulator that runs the test.
-  const char* emulator = PROGRAM_EMULATOR;
-  if (*emulator != '\0') {
-    execl(emulator, emulator, exe.c_str(), static_cast<char*>(nullptr));
-  } else {
-    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-  }
+  execve(arguments[0], arguments.data(), environment.data());
   _exit(127);
 }
 

@@ -28,6 +28,8 @@ struct Launch {
   /// All three streams on one pseudo-terminal, raw until the program sets
   /// its mode, the program in a session of its own (POSIX only).
   bool terminal = false;
+  /// The program's LC_ALL, whose codeset says whether its screen reads UTF-8 (POSIX only).
+  const char* locale = "C.UTF-8";
 };
 
 /// How a run of the real program ended, and all it wrote.

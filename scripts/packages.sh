@@ -16,6 +16,7 @@ test_packages=(
   googletest libgtest-dev                                    # unit tests
   libxtst-dev xvfb openbox                                   # install-notice in a real X server
   mandoc                                                     # manual pages checked
+  python3-pyte                                               # a terminal's screen rendered
   clang-format                                               # the C++ layout checked
   shellcheck                                                 # the shell scripts checked
 )
