@@ -28,6 +28,7 @@ end_checks() {
 # "VERSION:COMMIT" each. The Windows upgrade starts from the first.
 # shellcheck disable=SC2034 # read by the scripts that source this file
 releases=(1.0.0:59bd7dd 1.1.0:d04fd42)
+# shellcheck disable=SC2034 # read by the scripts that source this file
 released=${releases[0]#*:}
 
 # Polls COMMAND every 0.05 s for up to SECONDS; true once it succeeds.
