@@ -66,8 +66,9 @@ class HeldFile {
   HeldFile& operator=(const HeldFile&) = delete;
   ~HeldFile() { Close(); }
 
-  /// Opens `path`, which must be an existing regular file, without ever
-  /// waiting: kHeld when another order console's hold is in the way.
+  /// Opens `path`, which must be an existing regular file of the owner, without
+  /// ever waiting: kHeld when another order console's hold is in the way, its
+  /// holder named in `err` where the system tells.
   IoStatus Open(const std::string& path, Hold hold, std::string* err);
   /// Whether a file is open.
   bool is_open() const { return handle_ != kClosed; }
