@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
@@ -14,6 +17,8 @@
 
 #include <charconv>
 #include <vector>
+
+extern char** environ;
 
 namespace order_console {
 
@@ -126,6 +131,28 @@ std::string OtherNamesNote(nlink_t links) {
          " (find / -samefile with this path) and remove " + (one ? "it" : "them");
 }
 
+// Keeps only the variables that choose the locale, which says how the
+// screen reads text; a set-ID program trusts nothing else its caller sets.
+// A locale named by a path would load data files its caller wrote, so only
+// names are kept, which the C library looks up among the system's locales.
+void KeepOnlyTheLocale() {
+  std::vector<std::string> kept;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    std::string_view variable(*entry);
+    size_t equals = variable.find('=');
+    std::string_view name = variable.substr(0, equals);
+    if (equals != std::string_view::npos && variable.find('/') == std::string_view::npos &&
+        (name == "LANG" || name == "LANGUAGE" || name.starts_with("LC_")))
+      kept.emplace_back(variable);
+  }
+  clearenv();
+  for (const std::string& variable : kept) {
+    size_t equals = variable.find('=');
+    // The first of two alike wins, as getenv() finds it.
+    setenv(variable.substr(0, equals).c_str(), variable.c_str() + equals + 1, 0);
+  }
+}
+
 class PosixConsole : public Console {
  public:
   void Write(std::string_view bytes) override { WriteAll(STDOUT_FILENO, bytes); }
@@ -175,6 +202,11 @@ class PosixConsole : public Console {
 }  // namespace
 
 void SetUpProcess() {
+  KeepOnlyTheLocale();
+  // A core file or a debugger would show the records to whoever started us.
+  rlimit none{0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+  prctl(PR_SET_DUMPABLE, 0);
   // A descriptor left closed by whoever started us would be the next file
   // opened: the bill would receive the screens, or be read as answers.
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -262,10 +294,17 @@ IoStatus HeldFile::Size(uint64_t* size, std::string* err) {
 
 IoStatus HeldFile::Append(std::string_view bytes, std::string* err) {
   int fd = static_cast<int>(handle_);
-  // Termination signals wait until the record is whole or taken back.
+  // Every signal whose default ends the program waits until the record is
+  // whole or taken back. The faults a program raises on itself stay open
+  // (POSIX leaves them undefined while blocked), and SIGKILL cannot wait. A
+  // write() to a regular file copies a page at a time and gives up between
+  // pages once the process is being killed, so SIGKILL, or one of those
+  // faults sent by kill(), inside the write of a record that crosses a 4 KiB
+  // boundary of the file can leave the record's first part behind; a record
+  // within one page is written whole or not at all.
   sigset_t ending, before;
-  sigemptyset(&ending);
-  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&ending, sig);
+  sigfillset(&ending);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigdelset(&ending, sig);
   sigprocmask(SIG_BLOCK, &ending, &before);
 
   // The hold is exclusive, so the end found here is where the write lands.

@@ -1,11 +1,16 @@
 // The Linux side of platform.h that a whole program shows only in part:
-// whose records a held file accepts, and who holds one.
+// whose records a held file accepts, who holds one, and the process a
+// set-ID program makes of itself.
 
 #include "platform.h"
 
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -119,6 +124,46 @@ TEST(HeldFileHolderTest, NamesWhoHoldsTheFile) {
     EXPECT_EQ(other.Open(path, c.wanted, &err), IoStatus::kHeld);
     EXPECT_EQ(err, said);
   }
+}
+
+// In a child of the test, from an environment and limits its caller chose:
+// sets the process up, then ends with 0 when only the locale's names are
+// left and no core file can be written, else with 1 and what is wrong on
+// standard error.
+void SetUpAndCheck() {
+  setenv("LANG", "C.UTF-8", 1);
+  setenv("LANGUAGE", "en", 1);
+  setenv("LC_ALL", "C", 1);
+  setenv("LC_CTYPE", "C.UTF-8", 1);
+  for (const char* name : {"LANGX", "XLC_ALL", "LD_LIBRARY_PATH", "HOME", "PATH", "TZ"})
+    setenv(name, "C", 1);
+  setenv("LC_MESSAGES", "/tmp/a-locale-of-the-callers", 1);
+  rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+  setrlimit(RLIMIT_CORE, &unlimited);
+  prctl(PR_SET_DUMPABLE, 1);
+
+  SetUpProcess();
+  std::string wrong;
+  for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE"})
+    if (getenv(name) == nullptr) wrong += std::string(name) + " dropped; ";
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string variable(*entry);
+    bool locale = variable.starts_with("LANG=") || variable.starts_with("LANGUAGE=") ||
+                  variable.starts_with("LC_");
+    if (!locale || variable.find('/') != std::string::npos)
+      wrong += variable.substr(0, variable.find('=')) + " kept; ";  // values may be secrets
+  }
+  rlimit core;
+  if (getrlimit(RLIMIT_CORE, &core) != 0 || core.rlim_cur != 0 || core.rlim_max != 0)
+    wrong += "core files allowed; ";
+  if (prctl(PR_GET_DUMPABLE) != 0) wrong += "dumpable; ";
+  fprintf(stderr, "%s", wrong.c_str());
+  _exit(wrong.empty() ? 0 : 1);
+}
+
+// SetUpProcess changes the whole process, so it runs in a child of its own.
+TEST(SetUpProcessDeathTest, KeepsOnlyTheLocaleAndNoCore) {
+  EXPECT_EXIT(SetUpAndCheck(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -54,6 +55,8 @@ class StartFaultTest : public ProgramFaultTest, public testing::WithParamInterfa
 
 TEST_P(StartFaultTest, KeepsWholeRecords) {
   const StartFault& c = GetParam();
+  if (c.launch.open_files_limit >= 0 && *PROGRAM_EMULATOR != '\0')
+    GTEST_SKIP() << "the emulator's own descriptors count against the limit";
   Reset(c.bill_before, "");
   HeldFile other;
   std::string err;
@@ -145,11 +148,26 @@ INSTANTIATE_TEST_SUITE_P(
                    .screen = "The order history cannot be read: "},
         // The file-size limit: already reached, or reached inside an entry.
         StartFault{.name = "FileSizeLimitReached", .launch = {.file_size_limit = 96},
-                   .bill_before = kEarlierBill, .status = 1, .message = "bill.txt: ",
-                   .bill = After::kUnchanged, .history = After::kUnchanged},
+                   .bill_before = kEarlierBill, .status = 1,
+                   .message = "bill.txt: File too large", .bill = After::kUnchanged,
+                   .history = After::kUnchanged},
         StartFault{.name = "FileSizeLimitInsideAnEntry", .launch = {.file_size_limit = 96 + 60},
-                   .bill_before = kEarlierBill, .status = 1, .message = "bill.txt: ",
-                   .bill = After::kHeaderAdded, .history = After::kUnchanged}),
+                   .bill_before = kEarlierBill, .status = 1,
+                   .message = "bill.txt: File too large", .bill = After::kHeaderAdded,
+                   .history = After::kUnchanged},
+        // The open-files limit. Below four descriptors the system's loader
+        // cannot start the program; with four the bill takes the last one,
+        // so the history cannot be opened beside it; five are enough.
+        StartFault{.name = "OpenFilesLimitLeavesNoneForTheHistory",
+                   .launch = {.open_files_limit = 4}, .bill_before = kEarlierBill, .status = 1,
+                   .message = "order-history.txt: Too many open files",
+                   .history = After::kUnchanged, .screen = kBill},
+        StartFault{.name = "OpenFilesLimitLeavesNoneForTheView",
+                   .launch = {.open_files_limit = 4}, .input = kAdminView,
+                   .bill = After::kUnchanged, .history = After::kUnchanged,
+                   .screen = "order-history.txt: Too many open files"},
+        StartFault{.name = "OpenFilesLimitLeavesEnough", .launch = {.open_files_limit = 5},
+                   .bill_before = kEarlierBill}),
     [](const testing::TestParamInfo<StartFault>& c) { return c.param.name; });
 // clang-format on
 
@@ -272,6 +290,45 @@ INSTANTIATE_TEST_SUITE_P(
                   .history = After::kUnchanged}),
     [](const testing::TestParamInfo<OddRecord>& c) { return c.param.name; });
 // clang-format on
+
+// A signal its user sends while a record is written waits until the record
+// is whole. Stopped at the write() of an entry, the program has every signal
+// blocked whose default would end it; those sent then end it only after the
+// entry is in the bill. (A signal cannot be timed to land inside the
+// kernel's copy of a record, so the mask is what the test can see.)
+TEST_F(ProgramFaultTest, SignalsDuringARecordWaitForIt) {
+  Reset(kEarlierBill, "");
+  ProgramProcess program;
+  Start(&program, {.traced = true});
+  program.Send(kOrderInput);
+  std::string err;
+  if (!program.StopInFileWrite(2, &err)) {  // the header's, then the entry's
+    if (err == kCannotTraceHere) GTEST_SKIP() << err;
+    FAIL() << err;
+  }
+  std::optional<std::string> status =
+      ReadFileBytes("/proc/" + std::to_string(program.pid()) + "/status");
+  ASSERT_TRUE(status);
+  size_t at = status->find("\nSigBlk:");
+  ASSERT_NE(at, std::string::npos);
+  unsigned long long blocked = std::stoull(status->substr(at + 8), nullptr, 16);
+  std::vector<int> ending = {SIGHUP,  SIGINT,    SIGQUIT, SIGTRAP, SIGABRT,   SIGUSR1,
+                             SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+                             SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) ending.push_back(sig);
+  std::string open;
+  for (int sig : ending)
+    if (!(blocked >> (sig - 1) & 1)) open += std::string(strsignal(sig)) + "; ";
+  EXPECT_EQ(open, "") << "not blocked while the entry is written";
+
+  const std::vector<int> sent = {SIGTERM, SIGUSR1, SIGALRM, SIGRTMIN};
+  for (int sig : sent) kill(program.pid(), sig);
+  program.Release();
+  Ending ended = program.Finish();
+  EXPECT_NE(std::find(sent.begin(), sent.end(), ended.signal), sent.end()) << ended.signal;
+  ExpectRecords(paths_.bill, false, kEarlierBill, After::kOrderAdded);
+  ExpectRecords(paths_.history, true, "", After::kUnchanged);
+}
 
 // The disk fills up inside a record: the record is taken back whole, the run
 // ends with the system's reason, and earlier records are untouched.
