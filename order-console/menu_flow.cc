@@ -229,10 +229,13 @@ bool MatchesOption(std::string_view answer, std::string_view option) {
 }
 
 RunOutcome RunMenuFlow(Console& console, OrderFiles& files) {
-  return MenuFlow(console, files).Run();
+  RunOutcome outcome = MenuFlow(console, files).Run();
+  outcome.notes = files.notes();
+  return outcome;
 }
 
 int ReportOutcome(Console& console, const RunOutcome& outcome) {
+  for (const std::string& note : outcome.notes) console.WriteError("order-console: " + note);
   if (!outcome.failed) return 0;
   console.WriteError("order-console: " + outcome.error);
   return 1;

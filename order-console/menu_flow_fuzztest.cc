@@ -202,7 +202,7 @@ class CuttingConsole : public ScriptedConsole {
 // One run as the program's entry makes it: its exit status, with its error
 // line in the console's standard error.
 int Run(Console& console, const DataPaths& paths) {
-  OrderFiles files(paths);
+  OrderFiles files(paths, RecordOwner::kRunningUser);
   return ReportOutcome(console, RunMenuFlow(console, files));
 }
 

@@ -47,7 +47,7 @@ TEST_P(MenuFlowTest, RunsTheCase) {
   PlayCase(c, folder, [&](const std::string& input) {
     ScriptedConsole console(Reads(input, delivery));
     // The end of the run releases the bill file, as the program's end does.
-    OrderFiles files(folder.paths());
+    OrderFiles files(folder.paths(), RecordOwner::kRunningUser);
     int status = ReportOutcome(console, RunMenuFlow(console, files));
     return RunResult{console.shown, console.errors, status};
   });
@@ -65,7 +65,7 @@ TEST(MenuFlowFailureTest, UnreadableInputEndsTheRunWithStatusOne) {
   DataFolder folder;
   ScriptedConsole console({"2\n"});
   console.fail_at_end = true;
-  OrderFiles files(folder.paths());
+  OrderFiles files(folder.paths(), RecordOwner::kRunningUser);
   RunOutcome outcome = RunMenuFlow(console, files);
   EXPECT_TRUE(outcome.failed);
   EXPECT_EQ(outcome.error, "standard input: scripted failure");

@@ -43,15 +43,21 @@ bool OrderFiles::Fail(const std::string& path, const std::string& reason, std::s
   return false;
 }
 
-bool OrderFiles::OpenWaiting(HeldFile* file, const std::string& path, Hold hold,
-                             std::string* err) const {
+void OrderFiles::Note(const std::string& path, const HeldFile& file, bool* noted) {
+  if (*noted || file.note().empty()) return;
+  *noted = true;
+  notes_.push_back(path + ": " + file.note());
+}
+
+bool OrderFiles::OpenHistory(HeldFile* history, Hold hold, std::string* err) {
   std::string reason;
-  IoStatus status = file->Open(path, hold, &reason);
+  IoStatus status = history->Open(paths_.history, hold, &reason);
   for (int waited = 0; status == IoStatus::kHeld && waited < kHoldWaitMs; waited += kHoldRetryMs) {
     SleepMilliseconds(kHoldRetryMs);
-    status = file->Open(path, hold, &reason);
+    status = history->Open(paths_.history, hold, &reason);
   }
-  if (status != IoStatus::kOk) return Fail(path, reason, err);
+  if (status != IoStatus::kOk) return Fail(paths_.history, reason, err);
+  Note(paths_.history, *history, &history_noted_);
   return true;
 }
 
@@ -59,6 +65,7 @@ bool OrderFiles::OpenBill(std::string* err) {
   std::string reason;
   if (bill_.Open(paths_.bill, Hold::kExclusive, &reason) != IoStatus::kOk)
     return Fail(paths_.bill, reason, err);
+  Note(paths_.bill, bill_, &bill_noted_);
   return true;
 }
 
@@ -109,8 +116,8 @@ bool OrderFiles::FinishBill(std::string* bill, std::string* err) {
 
 bool OrderFiles::ArchiveBill(std::string_view bill, std::string* err) {
   std::string reason;
-  HeldFile history;
-  bool archived = OpenWaiting(&history, paths_.history, Hold::kExclusive, err);
+  HeldFile history(owner_);
+  bool archived = OpenHistory(&history, Hold::kExclusive, err);
   if (archived) {
     std::string record;
     record.reserve(bill.size() + kHistorySeparator.size());
@@ -131,12 +138,12 @@ bool OrderFiles::ReadOrderHistory(const std::function<void(std::string_view)>& s
   // under a shared one covers whole records only, and those never change:
   // the hold is needed to learn the size, and to read only where the open
   // file itself is the hold.
-  HeldFile history;
+  HeldFile history(owner_);
   bool held = false;
   uint64_t size = 0;
   for (uint64_t offset = 0; offset == 0 || offset < size;) {
     if (!history.is_open()) {
-      if (!OpenWaiting(&history, paths_.history, Hold::kShared, err)) return false;
+      if (!OpenHistory(&history, Hold::kShared, err)) return false;
       held = true;
       if (offset == 0 && history.Size(&size, &reason) != IoStatus::kOk)
         return Fail(paths_.history, reason, err);

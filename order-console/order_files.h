@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform.h"
 
@@ -36,7 +37,9 @@ struct DataPaths {
 /// false and fills `err` with "<path>: <reason>".
 class OrderFiles {
  public:
-  explicit OrderFiles(DataPaths paths) : paths_(std::move(paths)) {}
+  /// The files at `paths`, which must belong to `owner`.
+  OrderFiles(DataPaths paths, RecordOwner owner)
+      : paths_(std::move(paths)), owner_(owner), bill_(owner) {}
 
   /// Opens and holds the bill file for appending.
   bool OpenBill(std::string* err);
@@ -56,13 +59,22 @@ class OrderFiles {
   /// piece is read, never while `show` runs, so a slow screen delays no
   /// archive; an archive in progress is waited for.
   bool ReadOrderHistory(const std::function<void(std::string_view)>& show, std::string* err);
+  /// What is amiss with files that opened all the same, "<path>: <note>",
+  /// one per file however often it was opened, in the order they were met.
+  const std::vector<std::string>& notes() const { return notes_; }
 
  private:
   bool Fail(const std::string& path, const std::string& reason, std::string* err) const;
   bool AppendToBill(std::string_view record, std::string* err);
-  bool OpenWaiting(HeldFile* file, const std::string& path, Hold hold, std::string* err) const;
+  // Opens the history, waiting up to two seconds while another console holds it.
+  bool OpenHistory(HeldFile* history, Hold hold, std::string* err);
+  void Note(const std::string& path, const HeldFile& file, bool* noted);
 
   DataPaths paths_;
+  RecordOwner owner_;
+  std::vector<std::string> notes_;
+  bool bill_noted_ = false;
+  bool history_noted_ = false;
   HeldFile bill_;
   uint64_t bill_start_ = 0;  // where this run's header begins
   uint64_t bill_end_ = 0;    // where this run's last record ends

@@ -9,6 +9,9 @@
 namespace order_console {
 namespace {
 
+// A test's data files are its own.
+constexpr RecordOwner kMine = RecordOwner::kRunningUser;
+
 TEST(BillEntryTest, IsTheDishLineQuantityAndBorder) {
   std::string entry = BillEntry("\r\n|  Roti                  |", "4");
   EXPECT_EQ(entry, "\r\n|  Roti                  | x4|\r\n+----------------------------+");
@@ -32,16 +35,17 @@ class OrderFilesTest : public testing::Test {
 };
 
 TEST_F(OrderFilesTest, BillFileIsHeldUntilTheBillIsArchived) {
-  OrderFiles first(paths_), second(paths_);
+  OrderFiles first(paths_, kMine), second(paths_, kMine);
   ASSERT_TRUE(first.OpenBill(&err_)) << err_;
   EXPECT_FALSE(second.OpenBill(&err_));
-  EXPECT_EQ(err_, paths_.bill + ": in use by another order console");
+  // Where the system tells, the holder follows.
+  EXPECT_EQ(err_.rfind(paths_.bill + ": in use by another order console", 0), 0u) << err_;
   ASSERT_TRUE(first.AppendBillHeader(&err_)) << err_;
   std::string bill;
   ASSERT_TRUE(first.FinishBill(&bill, &err_)) << err_;
   EXPECT_EQ(bill, kBillHeader);
   ASSERT_TRUE(first.ArchiveBill(bill, &err_)) << err_;
-  OrderFiles third(paths_);
+  OrderFiles third(paths_, kMine);
   EXPECT_TRUE(third.OpenBill(&err_)) << err_;
 }
 
@@ -52,7 +56,7 @@ TEST_F(OrderFilesTest, ArchiveWaitsForAMomentaryHoldOnTheHistory) {
     SleepMilliseconds(300);
     other.Close();
   });
-  OrderFiles files(paths_);
+  OrderFiles files(paths_, kMine);
   bool archived = files.ArchiveBill("B", &err_);
   release.join();
   EXPECT_TRUE(archived) << err_;
@@ -63,7 +67,7 @@ TEST_F(OrderFilesTest, HistoryIsStreamedWholeInPieces) {
   std::string history;
   for (int i = 0; history.size() < 300000; ++i) history += "bill " + std::to_string(i) + "\r\n";
   WriteFileBytes(paths_.history, history);
-  OrderFiles files(paths_);
+  OrderFiles files(paths_, kMine);
   std::string shown;
   size_t pieces = 0;
   ASSERT_TRUE(files.ReadOrderHistory(
@@ -93,7 +97,7 @@ TEST_F(OrderFilesHoldTest, ViewWaitsForAnArchiveInProgress) {
     archive.Append("B", &err);
     archive.Close();
   });
-  OrderFiles files(paths_);
+  OrderFiles files(paths_, kMine);
   std::string shown;
   bool read = files.ReadOrderHistory([&shown](std::string_view piece) { shown += piece; }, &err_);
   finish.join();
@@ -106,7 +110,7 @@ TEST_F(OrderFilesHoldTest, ViewWaitsForAnArchiveInProgress) {
 TEST_F(OrderFilesHoldTest, ViewsShareAndNeverHoldWhileShowing) {
   std::string history(300 * 1024, 'h');
   WriteFileBytes(paths_.history, history);
-  OrderFiles slow(paths_), other(paths_), order(paths_);
+  OrderFiles slow(paths_, kMine), other(paths_, kMine), order(paths_, kMine);
   std::string shown, other_shown;
   bool archived = false;
   ASSERT_TRUE(slow.ReadOrderHistory(
@@ -130,7 +134,7 @@ TEST_F(OrderFilesHoldTest, ViewsShareAndNeverHoldWhileShowing) {
 // The bill file stays held until the bill is in the history, so a second
 // order cannot reach the history before the first.
 TEST_F(OrderFilesHoldTest, BillIsHeldWhileItIsArchived) {
-  OrderFiles first(paths_);
+  OrderFiles first(paths_, kMine);
   ASSERT_TRUE(first.OpenBill(&err_)) << err_;
   ASSERT_TRUE(first.AppendBillHeader(&err_)) << err_;
   std::string bill;
@@ -144,7 +148,7 @@ TEST_F(OrderFilesHoldTest, BillIsHeldWhileItIsArchived) {
     EXPECT_TRUE(first.ArchiveBill(bill, &err)) << err;
   });
   SleepMilliseconds(200);  // the archive now waits for the history
-  OrderFiles second(paths_);
+  OrderFiles second(paths_, kMine);
   std::string err;
   second_got_bill = second.OpenBill(&err);
   history.Close();
@@ -155,7 +159,7 @@ TEST_F(OrderFilesHoldTest, BillIsHeldWhileItIsArchived) {
 
 // A bill cut short by a program that ignores the hold is never added to.
 TEST_F(OrderFilesHoldTest, BillShortenedBehindTheHoldIsSaid) {
-  OrderFiles files(paths_);
+  OrderFiles files(paths_, kMine);
   ASSERT_TRUE(files.OpenBill(&err_)) << err_;
   ASSERT_TRUE(files.AppendBillHeader(&err_)) << err_;
   WriteFileBytes(paths_.bill, "");

@@ -19,9 +19,11 @@ enum class IoStatus {
   kFailed,  ///< Any other failure; the message says why.
 };
 
-/// Readies the process before it opens any file: standard streams that are
-/// closed are opened on the null device, so no data file is opened in their
-/// place, and a closed output or the file-size limit become errors, not death.
+/// Readies the process before it reads its environment or opens any file:
+/// only the locale's variables are kept, no core file or debugger can show
+/// its memory, standard streams that are closed are opened on the null
+/// device, so no data file is opened in their place, and a closed output or
+/// the file-size limit become errors, not death.
 void SetUpProcess();
 
 /// The process's standard input, output and error.
@@ -66,8 +68,9 @@ class HeldFile {
   HeldFile& operator=(const HeldFile&) = delete;
   ~HeldFile() { Close(); }
 
-  /// Opens `path`, which must be an existing regular file, without ever
-  /// waiting: kHeld when another order console's hold is in the way.
+  /// Opens `path`, which must be an existing regular file of the owner, without
+  /// ever waiting: kHeld when another order console's hold is in the way, its
+  /// holder named in `err` where the system tells.
   IoStatus Open(const std::string& path, Hold hold, std::string* err);
   /// Whether a file is open.
   bool is_open() const { return handle_ != kClosed; }

@@ -13,8 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "order_files.h"
 #include "test_cases.h"
@@ -52,6 +55,8 @@ class StartFaultTest : public ProgramFaultTest, public testing::WithParamInterfa
 
 TEST_P(StartFaultTest, KeepsWholeRecords) {
   const StartFault& c = GetParam();
+  if (c.launch.open_files_limit >= 0 && *PROGRAM_EMULATOR != '\0')
+    GTEST_SKIP() << "the emulator's own descriptors count against the limit";
   Reset(c.bill_before, "");
   HeldFile other;
   std::string err;
@@ -143,13 +148,187 @@ INSTANTIATE_TEST_SUITE_P(
                    .screen = "The order history cannot be read: "},
         // The file-size limit: already reached, or reached inside an entry.
         StartFault{.name = "FileSizeLimitReached", .launch = {.file_size_limit = 96},
-                   .bill_before = kEarlierBill, .status = 1, .message = "bill.txt: ",
-                   .bill = After::kUnchanged, .history = After::kUnchanged},
+                   .bill_before = kEarlierBill, .status = 1,
+                   .message = "bill.txt: File too large", .bill = After::kUnchanged,
+                   .history = After::kUnchanged},
         StartFault{.name = "FileSizeLimitInsideAnEntry", .launch = {.file_size_limit = 96 + 60},
-                   .bill_before = kEarlierBill, .status = 1, .message = "bill.txt: ",
-                   .bill = After::kHeaderAdded, .history = After::kUnchanged}),
+                   .bill_before = kEarlierBill, .status = 1,
+                   .message = "bill.txt: File too large", .bill = After::kHeaderAdded,
+                   .history = After::kUnchanged},
+        // The open-files limit. Below four descriptors the system's loader
+        // cannot start the program; with four the bill takes the last one,
+        // so the history cannot be opened beside it; five are enough.
+        StartFault{.name = "OpenFilesLimitLeavesNoneForTheHistory",
+                   .launch = {.open_files_limit = 4}, .bill_before = kEarlierBill, .status = 1,
+                   .message = "order-history.txt: Too many open files",
+                   .history = After::kUnchanged, .screen = kBill},
+        StartFault{.name = "OpenFilesLimitLeavesNoneForTheView",
+                   .launch = {.open_files_limit = 4}, .input = kAdminView,
+                   .bill = After::kUnchanged, .history = After::kUnchanged,
+                   .screen = "order-history.txt: Too many open files"},
+        StartFault{.name = "OpenFilesLimitLeavesEnough", .launch = {.open_files_limit = 5},
+                   .bill_before = kEarlierBill}),
     [](const testing::TestParamInfo<StartFault>& c) { return c.param.name; });
 // clang-format on
+
+// What a record is, beyond a plain file of the running user's.
+enum class Record {
+  kPlain,
+  kNamedTwice,        // a second hard link lies beside it
+  kOthers,            // it belongs to another user (needs root to make)
+  kOthersNamedTwice,  // both
+  kFifo,
+};
+
+// Records of the wrong owner, or with a second name, as found on a machine
+// set up by hand or before the program ran set-ID.
+struct OddRecord {
+  std::string name;
+  Record bill_is = Record::kPlain;
+  Record history_is = Record::kPlain;
+  std::string input = kOrderInput;
+  int status = 0;
+  std::vector<std::string> lines = {};  // what each line on standard error holds, in order
+  // All of standard output: a run's screens are the same whatever it says.
+  std::string screen = WelcomeScreen() + OrderingScreen() + CategoryScreen(3) + QuantityPrompt() +
+                       OrderingScreen() + kBill;
+  After bill = After::kOrderAdded;
+  After history = After::kOrderArchived;
+};
+
+void PrintTo(const OddRecord& c, std::ostream* os) { *os << c.name; }
+
+class OddRecordFaultTest : public ProgramFaultTest, public testing::WithParamInterface<OddRecord> {
+ protected:
+  ~OddRecordFaultTest() override {
+    for (const std::string& name : second_names_) fs::remove(name);
+  }
+
+  // Makes the record at `path` what `is` says.
+  void Make(const std::string& path, Record is) {
+    std::string err;
+    if (is == Record::kNamedTwice || is == Record::kOthersNamedTwice) {
+      second_names_.push_back((folder_ / ("second name of " + fs::path(path).filename().string())));
+      fs::remove(second_names_.back());
+      ASSERT_TRUE(MakeLink(path, second_names_.back(), false, &err)) << err;
+    }
+    if (is == Record::kOthers || is == Record::kOthersNamedTwice) {
+      ASSERT_EQ(chown(path.c_str(), kNobody, static_cast<gid_t>(-1)), 0) << strerror(errno);
+    }
+    if (is == Record::kFifo) {
+      fs::remove(path);
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    }
+  }
+
+  static constexpr uid_t kNobody = 65534;
+  std::vector<std::string> second_names_;
+};
+
+TEST_P(OddRecordFaultTest, OpensOnlyTheOwnersAndSaysWhatIsAmiss) {
+  const OddRecord& c = GetParam();
+  for (Record is : {c.bill_is, c.history_is}) {
+    if ((is == Record::kOthers || is == Record::kOthersNamedTwice) && geteuid() != 0)
+      GTEST_SKIP() << "only root can give a file to another user";
+  }
+  Reset(kEarlierBill, "");
+  ASSERT_NO_FATAL_FAILURE(Make(paths_.bill, c.bill_is));
+  ASSERT_NO_FATAL_FAILURE(Make(paths_.history, c.history_is));
+
+  ProgramProcess program;
+  Start(&program);
+  program.Send(c.input);
+  Ending ending = program.Finish();
+
+  EXPECT_EQ(ending.signal, 0);
+  EXPECT_EQ(ending.status, c.status);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < ending.err.size();) {
+    size_t end = ending.err.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "a line without its end: " << ending.err;
+    lines.push_back(ending.err.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), c.lines.size()) << ending.err;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].rfind("order-console: ", 0), 0u) << lines[i];
+    EXPECT_NE(lines[i].find(c.lines[i]), std::string::npos) << lines[i];
+  }
+  EXPECT_TRUE(SameBytes(ending.out, c.screen));
+  ExpectRecords(paths_.bill, false, kEarlierBill,
+                c.bill_is == Record::kFifo ? After::kNotChecked : c.bill);
+  ExpectRecords(paths_.history, true, "",
+                c.history_is == Record::kFifo ? After::kNotChecked : c.history);
+}
+
+const std::string kSecondName = ": has another name besides this one (a hard link made elsewhere)";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Faults, OddRecordFaultTest,
+    testing::Values(
+        // A second name of the right owner's file: the run goes on, and one
+        // line per file says so, however often the file is opened.
+        OddRecord{.name = "BillNamedTwice", .bill_is = Record::kNamedTwice,
+                  .lines = {"bill.txt" + kSecondName}},
+        OddRecord{.name = "HistoryNamedTwiceViewedTwice", .history_is = Record::kNamedTwice,
+                  .input = "1\n1\n1\n4\n", .lines = {"order-history.txt" + kSecondName},
+                  .screen = WelcomeScreen() + AdminScreen() + AdminScreen() + AdminScreen(),
+                  .bill = After::kUnchanged, .history = After::kUnchanged},
+        OddRecord{.name = "BothNamedTwice", .bill_is = Record::kNamedTwice,
+                  .history_is = Record::kNamedTwice,
+                  .lines = {"bill.txt" + kSecondName, "order-history.txt" + kSecondName}},
+        OddRecord{.name = "NoteBeforeTheErrorLine", .bill_is = Record::kNamedTwice,
+                  .history_is = Record::kFifo, .status = 1,
+                  .lines = {"bill.txt" + kSecondName, "order-history.txt: not a regular file"}},
+        // Another user's file, under one name or two, is refused.
+        OddRecord{.name = "AnotherUsersBill", .bill_is = Record::kOthers, .status = 1,
+                  .lines = {"bill.txt: owned by nobody, not root"}, .screen = WelcomeScreen(),
+                  .bill = After::kUnchanged, .history = After::kUnchanged},
+        OddRecord{.name = "AnotherUsersHistoryNamedTwice", .history_is = Record::kOthersNamedTwice,
+                  .status = 1, .lines = {"order-history.txt: owned by nobody, not root"},
+                  .history = After::kUnchanged}),
+    [](const testing::TestParamInfo<OddRecord>& c) { return c.param.name; });
+// clang-format on
+
+// A signal its user sends while a record is written waits until the record
+// is whole. Stopped at the write() of an entry, the program has every signal
+// blocked whose default would end it; those sent then end it only after the
+// entry is in the bill. (A signal cannot be timed to land inside the
+// kernel's copy of a record, so the mask is what the test can see.)
+TEST_F(ProgramFaultTest, SignalsDuringARecordWaitForIt) {
+  Reset(kEarlierBill, "");
+  ProgramProcess program;
+  Start(&program, {.traced = true});
+  program.Send(kOrderInput);
+  std::string err;
+  if (!program.StopInFileWrite(2, &err)) {  // the header's, then the entry's
+    if (err == kCannotTraceHere) GTEST_SKIP() << err;
+    FAIL() << err;
+  }
+  std::optional<std::string> status =
+      ReadFileBytes("/proc/" + std::to_string(program.pid()) + "/status");
+  ASSERT_TRUE(status);
+  size_t at = status->find("\nSigBlk:");
+  ASSERT_NE(at, std::string::npos);
+  unsigned long long blocked = std::stoull(status->substr(at + 8), nullptr, 16);
+  std::vector<int> ending = {SIGHUP,  SIGINT,    SIGQUIT, SIGTRAP, SIGABRT,   SIGUSR1,
+                             SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+                             SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) ending.push_back(sig);
+  std::string open;
+  for (int sig : ending)
+    if (!(blocked >> (sig - 1) & 1)) open += std::string(strsignal(sig)) + "; ";
+  EXPECT_EQ(open, "") << "not blocked while the entry is written";
+
+  const std::vector<int> sent = {SIGTERM, SIGUSR1, SIGALRM, SIGRTMIN};
+  for (int sig : sent) kill(program.pid(), sig);
+  program.Release();
+  Ending ended = program.Finish();
+  EXPECT_NE(std::find(sent.begin(), sent.end(), ended.signal), sent.end()) << ended.signal;
+  ExpectRecords(paths_.bill, false, kEarlierBill, After::kOrderAdded);
+  ExpectRecords(paths_.history, true, "", After::kUnchanged);
+}
 
 // The disk fills up inside a record: the record is taken back whole, the run
 // ends with the system's reason, and earlier records are untouched.

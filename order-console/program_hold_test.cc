@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -82,6 +84,27 @@ TEST_F(ProgramHoldTest, BillIsShownOnlyOnceArchived) {
   program.Finish();
   ExpectRecords(paths_.history, true, "", After::kOrderArchived);
   ExpectRecords(paths_.bill, false, "", After::kOrderAdded);
+}
+
+// A console refused an order names the console that holds the bill, so an
+// administrator knows whom to ask or what to end.
+TEST_F(ProgramHoldTest, RefusalNamesTheHolder) {
+  Reset("", "");
+  ProgramProcess holder;
+  Start(&holder);
+  ASSERT_TRUE(holder.WaitForOutput("Enter Your Option(1-2) >"));
+  ProgramProcess refused;
+  Start(&refused);
+  refused.Send(kOrderInput);
+  Ending ending = refused.Finish();
+  passwd* user = getpwuid(getuid());
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(ending.status, 1);
+  ExpectMessage(ending.err, "bill.txt: in use by another order console (user " +
+                                std::string(user->pw_name) + ", process " +
+                                std::to_string(holder.pid()) + ")\n");
+  holder.Finish();
+  ExpectRecords(paths_.bill, false, "", After::kUnchanged);
 }
 
 }  // namespace

@@ -136,16 +136,25 @@ INSTANTIATE_TEST_SUITE_P(
     Links, LinkedFileTest,
     testing::Values(
         LinkedFile{.name = "BillSymbolic", .symbolic = true, .input = kRotiOrder},
-        LinkedFile{.name = "BillHard", .input = kRotiOrder},
         LinkedFile{.name = "HistorySymbolicAtCompletion", .history = true, .symbolic = true,
                    .input = kRotiOrder, .bill_after = kRotiBill},
+        LinkedFile{.name = "HistorySymbolicInTheView", .history = true, .symbolic = true,
+                   .input = "1\n1\n4\n", .in_view = true}),
+    [](const auto& run) { return run.param.name; });
+
+// Windows refuses a second hard link outright; Linux opens one of the right
+// owner and says so (program_fault_test.cc).
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(
+    HardLinks, LinkedFileTest,
+    testing::Values(
+        LinkedFile{.name = "BillHard", .input = kRotiOrder},
         LinkedFile{.name = "HistoryHardAtCompletion", .history = true, .input = kRotiOrder,
                    .bill_after = kRotiBill},
-        LinkedFile{.name = "HistorySymbolicInTheView", .history = true, .symbolic = true,
-                   .input = "1\n1\n4\n", .in_view = true},
         LinkedFile{.name = "HistoryHardInTheView", .history = true, .input = "1\n1\n4\n",
                    .in_view = true}),
     [](const auto& run) { return run.param.name; });
+#endif
 // clang-format on
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,6 +21,12 @@
 namespace order_console {
 
 namespace {
+
+// The exit status of a child that may not be traced here.
+constexpr int kCannotTrace = 125;
+
+// A number as ptrace() takes it, in a pointer's place.
+void* Word(size_t number) { return reinterpret_cast<void*>(number); }
 
 // In the child: makes `fd` what `stream` says; `pipe_end` is its end of the
 // test's pipe for kPipe. Only calls that are safe after fork.
@@ -105,6 +113,14 @@ pid_t Spawn(const std::string& exe, const Launch& launch, const int child[3]) {
     rlimit limit{bytes, bytes};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
   }
+  if (launch.open_files_limit >= 0) {
+    // What the test run inherited would count against the limit.
+    close_range(STDERR_FILENO + 1, ~0U, 0);
+    rlim_t count = static_cast<rlim_t>(launch.open_files_limit);
+    rlimit limit{count, count};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+  }
+  if (launch.traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(kCannotTrace);
   execve(arguments[0], arguments.data(), environment.data());
   _exit(127);
 }
@@ -118,6 +134,8 @@ struct ProgramProcess::Impl {
   bool waited = false;  // whether wait_status holds how the program ended
   int wait_status = 0;
   size_t searched = 0;  // where the next WaitForOutput looks from
+  bool traced = false;  // stopped at each system call until Release()
+  bool trace_set = false;
   Ending ending;
 
   // Moves what the program has written so far into `ending`, waiting up to
@@ -174,6 +192,7 @@ bool ProgramProcess::Start(const std::string& exe, const Launch& launch, std::st
   signal(SIGPIPE, SIG_IGN);     // a program that has ended must not end the test
   int child[3] = {-1, -1, -1};  // the child's ends: standard input, output and error
   impl_->terminal = launch.terminal;
+  impl_->traced = launch.traced;
   if (launch.terminal) {
     int master, slave;
     if (!OpenRawTerminal(&master, &slave, err)) return false;
@@ -247,7 +266,53 @@ void ProgramProcess::CloseInput() {
 
 void ProgramProcess::Kill() { impl_->Reap(true); }
 
+bool ProgramProcess::StopInFileWrite(int nth, std::string* err) {
+  if (!impl_->traced || impl_->pid <= 0) {
+    *err = "not a traced program";
+    return false;
+  }
+  for (int seen = 0;;) {
+    int status;
+    if (waitpid(impl_->pid, &status, 0) != impl_->pid) {
+      *err = std::string("waitpid: ") + strerror(errno);
+      return false;
+    }
+    if (!WIFSTOPPED(status)) {
+      impl_->wait_status = status;
+      impl_->waited = true;
+      impl_->pid = -1;
+      impl_->traced = false;
+      bool refused = !impl_->trace_set && WIFEXITED(status) && WEXITSTATUS(status) == kCannotTrace;
+      *err = refused ? kCannotTraceHere : "the program ended first";
+      return false;
+    }
+    int pass = 0;  // a signal meant for the program
+    int sig = WSTOPSIG(status);
+    if (!impl_->trace_set && sig == SIGTRAP) {  // the exec
+      ptrace(PTRACE_SETOPTIONS, impl_->pid, nullptr,
+             Word(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+      impl_->trace_set = true;
+    } else if (sig == (SIGTRAP | 0x80)) {
+      __ptrace_syscall_info call{};
+      if (ptrace(PTRACE_GET_SYSCALL_INFO, impl_->pid, Word(sizeof call), &call) > 0 &&
+          call.op == PTRACE_SYSCALL_INFO_ENTRY && call.entry.nr == SYS_write &&
+          call.entry.args[0] > STDERR_FILENO && ++seen == nth)
+        return true;
+    } else {
+      pass = sig;
+    }
+    ptrace(PTRACE_SYSCALL, impl_->pid, nullptr, Word(static_cast<size_t>(pass)));
+  }
+}
+
+void ProgramProcess::Release() {
+  if (!impl_->traced || impl_->pid <= 0) return;
+  ptrace(PTRACE_DETACH, impl_->pid, nullptr, nullptr);
+  impl_->traced = false;
+}
+
 Ending ProgramProcess::Finish(int timeout_ms) {
+  Release();  // a test that stopped early leaves its program stopped
   if (!impl_->terminal) CloseInput();
   using Clock = std::chrono::steady_clock;
   Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);

@@ -24,7 +24,10 @@ struct Launch {
   Stream in = Stream::kPipe;
   Stream out = Stream::kPipe;
   Stream err = Stream::kPipe;
-  long long file_size_limit = -1;  ///< RLIMIT_FSIZE in bytes; -1: none (POSIX only)
+  long long file_size_limit = -1;   ///< RLIMIT_FSIZE in bytes; -1: none (POSIX only)
+  long long open_files_limit = -1;  ///< RLIMIT_NOFILE, no other descriptor inherited (POSIX only)
+  /// Traced from its start, for StopInFileWrite (POSIX only).
+  bool traced = false;
   /// All three streams on one pseudo-terminal, raw until the program sets
   /// its mode, the program in a session of its own (POSIX only).
   bool terminal = false;
@@ -62,6 +65,12 @@ class ProgramProcess {
   void CloseInput();
   /// Ends the program at once, as a power cut or kill -9 would.
   void Kill();
+  /// For a traced program: lets it run until it enters its `nth` write() to
+  /// a descriptor other than the standard streams, and keeps it stopped
+  /// there; false with the reason where it cannot be traced or ended first.
+  bool StopInFileWrite(int nth, std::string* err);
+  /// Lets a program stopped by StopInFileWrite go on, no longer traced.
+  void Release();
   /// Closes an input pipe (a terminal stays open), waits up to `timeout_ms`
   /// for the program to end, killing it if it does not, and returns all it
   /// wrote.
@@ -71,6 +80,9 @@ class ProgramProcess {
   struct Impl;
   Impl* impl_;
 };
+
+/// StopInFileWrite's reason where this system lets no test trace a program.
+inline constexpr char kCannotTraceHere[] = "this system lets no test trace its program";
 
 /// Makes `link` a symbolic link to `target`, or with `symbolic` false a
 /// second hard link of it, as someone who may write the data folder could;

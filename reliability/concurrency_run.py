@@ -95,7 +95,7 @@ def order(program, tag, rng, tally):
     elif not accepted and status == 1:
         tally.add("refused")
         text = err.decode(errors="replace")
-        if not text.endswith(IN_USE + "\n") or text.count("\n") != 1:
+        if not IN_USE.search(text) or text.count("\n") != 1:
             tally.add("refused-badly")
     else:
         tally.add("failed")

@@ -3,6 +3,7 @@ order-console on a data folder of its own, for Linux or for Windows under
 Wine, and a strict reader of the two data files."""
 
 import os
+import re
 import subprocess
 import time
 from pathlib import Path
@@ -18,7 +19,9 @@ DISHES = [
 ]
 LINES = [b"\r\n|  " + name.encode().ljust(22) + b"|" for names in DISHES for name in names]
 ORDERING_PROMPT = b"Enter Your Option(1-6) >"
-IN_USE = "in use by another order console"
+# How the one error line of a refused order ends: on Linux the console that
+# holds the bill follows, where it is still there to be named.
+IN_USE = re.compile(r"in use by another order console( \(user [^,]+, process [0-9]+\))?\n\Z")
 ROOT = Path(__file__).resolve().parent.parent
 
 
