@@ -73,7 +73,7 @@ class Setup {
     return SetupStatus::kFailed;
   }
   SetupStatus Planted(const Entry& entry, const std::string& what) {
-    *line_ = Utf8(entry.path) + ": " + what + "; remove it and set up again";
+    *line_ = Utf8(entry.path) + ": " + what + "; remove it first";
     return SetupStatus::kPlanted;
   }
   PSECURITY_DESCRIPTOR Descriptor(const Entry& entry) const {

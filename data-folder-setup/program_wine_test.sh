@@ -70,7 +70,7 @@ for row in "${cases[@]}"; do
     continue
   fi
   path=$(windows_path "$base")${entry:+\\$entry}
-  expected="setup-data-folder: $path$said; remove it and set up again"
+  expected="setup-data-folder: $path$said; remove it first"
   [ "$status" = 3 ] || fail "$name: status $status, not 3: $(cat "$work/out")"
   [ "$(tr -d '\r' <"$work/out")" = "$expected" ] ||
     fail "$name: said \"$(cat "$work/out")\", not \"$expected\""

@@ -42,6 +42,11 @@ TEST(ProgramTest, SecondConsoleIsRefusedWhileTheFirstHoldsTheBill) {
   EXPECT_EQ(second.status, 1);
   EXPECT_NE(second.err.find("bill.txt: in use by another order console"), std::string::npos)
       << second.err;
+  // Where the system can tell who holds it, that is the first console.
+  if (second.err.find("console (") != std::string::npos) {
+    EXPECT_NE(second.err.find("process " + std::to_string(first.pid()) + ")"), std::string::npos)
+        << second.err;
+  }
 
   // The first console takes its order as usual, and releases the bill file
   // on completion. The bill then holds its order alone: the second console
@@ -90,6 +95,10 @@ class LinkedFileTest : public testing::TestWithParam<LinkedFile> {};
 TEST_P(LinkedFileTest, IsRefusedAndItsTargetKept) {
   namespace fs = std::filesystem;
   const LinkedFile& c = GetParam();
+#ifdef _WIN32
+  // Windows opens a record with a second name, with a note (platform_test.cc).
+  if (!c.symbolic) GTEST_SKIP() << "a second name is no link on Windows";
+#endif
   DataFolder folder(ORDER_CONSOLE_TEST_BASE_DIR);
   const std::string& link = c.history ? folder.paths().history : folder.paths().bill;
   const std::string target = (fs::path(ORDER_CONSOLE_TEST_BASE_DIR) / "link-target").string();

@@ -1,0 +1,44 @@
+// HeldFile on Windows: a record with a second name opens, with a note for
+// the administrator, where a link is refused.
+
+#include "platform.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "test_util.h"
+
+namespace order_console {
+namespace {
+
+TEST(HeldFileTest, ASecondNameOpensWithANoteForTheAdministrator) {
+  ScopedTempDir dir;
+  const std::string record = (dir.path() / "bill.txt").string();
+  const std::string other = (dir.path() / "elsewhere.txt").string();
+  WriteFileBytes(record, "kept");
+  for (Hold hold : {Hold::kExclusive, Hold::kShared}) {
+    HeldFile file;
+    std::string err;
+    ASSERT_EQ(file.Open(record, hold, &err), IoStatus::kOk) << err;
+    EXPECT_EQ(file.note(), "");
+  }
+  ASSERT_TRUE(CreateHardLinkA(other.c_str(), record.c_str(), nullptr)) << GetLastError();
+  for (Hold hold : {Hold::kExclusive, Hold::kShared}) {
+    HeldFile file;
+    std::string err;
+    ASSERT_EQ(file.Open(record, hold, &err), IoStatus::kOk) << err;
+    EXPECT_EQ(file.note(),
+              "has another name besides this one; an administrator should remove the other name");
+  }
+  // The note is the last open's: the same object opening a file of one name.
+  HeldFile file;
+  std::string err;
+  ASSERT_EQ(file.Open(record, Hold::kShared, &err), IoStatus::kOk) << err;
+  file.Close();
+  ASSERT_TRUE(DeleteFileA(other.c_str())) << GetLastError();
+  ASSERT_EQ(file.Open(record, Hold::kShared, &err), IoStatus::kOk) << err;
+  EXPECT_EQ(file.note(), "");
+}
+
+}  // namespace
+}  // namespace order_console
