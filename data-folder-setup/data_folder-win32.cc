@@ -6,6 +6,7 @@
 #include <sddl.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace order_console {
@@ -218,13 +219,15 @@ bool IsAbsoluteFolder(const std::wstring& base) {
   } else {
     return false;
   }
-  return !rest.empty() && rest.find(L"\\\\") == std::wstring::npos && !rest.ends_with(L'\\') &&
-         rest.find(L'/') == std::wstring::npos;
+  return !rest.empty() && rest.find(L"\\\\") == std::wstring::npos && !rest.ends_with(L'\\');
 }
 
 }  // namespace
 
-SetupStatus SetUpDataFolder(const std::wstring& base, std::string* line) {
+SetupStatus SetUpDataFolder(const std::wstring& given, std::string* line) {
+  // Windows takes either slash; the names here are built with backslashes.
+  std::wstring base = given;
+  std::replace(base.begin(), base.end(), L'/', L'\\');
   if (!IsAbsoluteFolder(base)) {
     *line = Utf8(base) +
             ": not an absolute folder path below a drive's root (such as "
