@@ -71,7 +71,7 @@ TEST(DataFolderAclTest, UsersMayListTheFoldersAndReadAndAppendToTheRecordsOnly) 
 TEST(DataFolderBaseTest, RefusesABaseThatIsNotAFolderBelowARoot) {
   for (const wchar_t* base :
        {L"order-console", L"\\ProgramData\\order-console", L"C:", L"C:\\", L"C:order-console",
-        L"C:\\ProgramData\\", L"\\\\server\\share", L"C:\\ProgramData\\\\order-console"}) {
+        L"C:\\ProgramData\\", L"\\\\server\\share", L"C:\\ProgramData\\\\order-console", L"C:/"}) {
     std::string line;
     EXPECT_EQ(SetUpDataFolder(base, &line), SetupStatus::kRefusedBase) << Utf8(base);
     EXPECT_NE(line.find(": not an absolute folder path"), std::string::npos) << line;
