@@ -190,8 +190,7 @@ IoStatus HeldFile::Open(const std::string& path, Hold hold, std::string* err) {
   // an appender and a reader wait for each other, and readers do not.
   // The bill is read back through the handle it is written with.
   bool exclusive = hold == Hold::kExclusive;
-  // Append only, a deliberate change from write access 2 (FILE_WRITE_DATA):
-  // the records' ACL lets users append, never write over or shorten.
+  // Deliberately FILE_APPEND_DATA, not write access 2 (FILE_WRITE_DATA): users may only append.
   DWORD access = FILE_READ_DATA | SYNCHRONIZE | (exclusive ? FILE_APPEND_DATA : 0);
   DWORD share = exclusive ? 0 : FILE_SHARE_READ;
   // A link is never followed: a symbolic link or junction opens as itself,
