@@ -28,8 +28,20 @@ TEST(HeldFileTest, ASecondNameOpensWithANoteForTheAdministrator) {
     std::string err;
     ASSERT_EQ(file.Open(record, hold, &err), IoStatus::kOk) << err;
     EXPECT_EQ(file.note(),
-              "has another name besides this one; an administrator should remove the other name");
+              "has another name besides this one (a hard link made elsewhere); an administrator "
+              "should find it (fsutil hardlink list with this path) and remove it");
   }
+  const std::string third = (dir.path() / "third.txt").string();
+  ASSERT_TRUE(CreateHardLinkA(third.c_str(), record.c_str(), nullptr)) << GetLastError();
+  {
+    HeldFile file;
+    std::string err;
+    ASSERT_EQ(file.Open(record, Hold::kExclusive, &err), IoStatus::kOk) << err;
+    EXPECT_EQ(file.note(),
+              "has 2 other names besides this one (hard links made elsewhere); an administrator "
+              "should find them (fsutil hardlink list with this path) and remove them");
+  }
+  ASSERT_TRUE(DeleteFileA(third.c_str())) << GetLastError();
   // The note is the last open's: the same object opening a file of one name.
   HeldFile file;
   std::string err;
