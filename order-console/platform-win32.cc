@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <restartmanager.h>
+#include <winternl.h>
+
 namespace order_console {
 
 const char kPathSeparator = '\\';
@@ -97,6 +100,87 @@ bool Seek(HANDLE file, uint64_t offset, DWORD method, uint64_t* position) {
   return true;
 }
 
+std::wstring Wide(const std::string& text) {
+  int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size > 0 ? size : 0), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+// The account that runs process `pid`, as DOMAIN\name; empty when this
+// user may not look (another user's process, to one who is no administrator).
+std::string ProcessUser(DWORD pid) {
+  std::string user;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  HANDLE token = nullptr;
+  if (process && OpenProcessToken(process, TOKEN_QUERY, &token)) {
+    char buffer[256];
+    DWORD size = 0;
+    char name[256], domain[256];
+    DWORD name_size = sizeof name, domain_size = sizeof domain;
+    SID_NAME_USE use;
+    if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
+        LookupAccountSidA(nullptr, reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, name,
+                          &name_size, domain, &domain_size, &use))
+      user = std::string(domain) + "\\" + name;
+    CloseHandle(token);
+  }
+  if (process) CloseHandle(process);
+  return user;
+}
+
+// Who holds `path` open, as " (user NAME, process PID)", asked of the
+// Restart Manager; empty when it names nobody, as under Wine, whose Restart
+// Manager lists no process.
+std::string Holder(const std::string& path) {
+  DWORD session = 0;
+  WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
+  if (RmStartSession(&session, 0, key) != ERROR_SUCCESS) return "";
+  std::string holder;
+  std::wstring wide = Wide(path);
+  LPCWSTR files[] = {wide.c_str()};
+  RM_PROCESS_INFO processes[4];
+  UINT needed = 0, count = 4;
+  DWORD reasons = 0;
+  if (RmRegisterResources(session, 1, files, 0, nullptr, 0, nullptr) == ERROR_SUCCESS &&
+      RmGetList(session, &needed, &count, processes, &reasons) == ERROR_SUCCESS && count > 0) {
+    DWORD pid = processes[0].Process.dwProcessId;
+    std::string user = ProcessUser(pid);
+    holder =
+        " (" + (user.empty() ? "" : "user " + user + ", ") + "process " + std::to_string(pid) + ")";
+  }
+  RmEndSession(session);
+  return holder;
+}
+
+// What an administrator should know of a record that has other names: each
+// is a way to the same file, which only its own ACL guards.
+std::string OtherNamesNote(DWORD links) {
+  bool one = links == 2;
+  std::string others = one ? "another name" : std::to_string(links - 1) + " other names";
+  return "has " + others + " besides this one (" + (one ? "a hard link" : "hard links") +
+         " made elsewhere); an administrator should find " + (one ? "it" : "them") +
+         " (fsutil hardlink list with this path) and remove " + (one ? "it" : "them");
+}
+
+// Whether the volume of `file`, at `end` bytes, has the allocation units that
+// `size` more bytes need. NTFS allocates every cluster a write needs before
+// it writes any, so a write that does not fit fails whole; Wine writes
+// through Linux file systems, which write what fits. The records are opened
+// for appending only, with no right to cut a torn record back, so one is
+// begun only when it fits; unknown, the write decides.
+bool RoomFor(HANDLE file, uint64_t end, size_t size) {
+  FILE_FS_FULL_SIZE_INFORMATION volume;
+  IO_STATUS_BLOCK io;
+  if (!NT_SUCCESS(NtQueryVolumeInformationFile(file, &io, &volume, sizeof volume,
+                                               FileFsFullSizeInformation)))
+    return true;
+  uint64_t unit = uint64_t{volume.SectorsPerAllocationUnit} * volume.BytesPerSector;
+  if (unit == 0) return true;
+  uint64_t units = (end + size + unit - 1) / unit - (end + unit - 1) / unit;
+  return static_cast<uint64_t>(volume.CallerAvailableAllocationUnits.QuadPart) >= units;
+}
+
 }  // namespace
 
 // A Windows process's standard handles are not reused by files it opens,
@@ -108,23 +192,29 @@ Console& StandardConsole() {
   return console;
 }
 
+// The owner rule (owner_) is left to the data folder's ACL: users may not
+// add files to it, so whatever record is there an administrator made or
+// setup-data-folder.exe accepted, and Wine shows every file as the running
+// user's or ANONYMOUS LOGON's, never the Administrators'.
 IoStatus HeldFile::Open(const std::string& path, Hold hold, std::string* err) {
   Close();
+  note_.clear();
   // The share mode is the hold. The bill and the history's appender share
   // with nobody; readers of the history share with other readers only, so
   // an appender and a reader wait for each other, and readers do not.
   // The bill is read back through the handle it is written with.
   bool exclusive = hold == Hold::kExclusive;
-  DWORD access = exclusive ? FILE_READ_DATA | FILE_WRITE_DATA : FILE_READ_DATA;
+  // Deliberately FILE_APPEND_DATA, not write access 2 (FILE_WRITE_DATA): users may only append.
+  DWORD access = FILE_READ_DATA | SYNCHRONIZE | (exclusive ? FILE_APPEND_DATA : 0);
   DWORD share = exclusive ? 0 : FILE_SHARE_READ;
   // A link is never followed: a symbolic link or junction opens as itself,
-  // and is refused below with any file that has a second hard link.
+  // and is refused below.
   HANDLE file = CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_SHARING_VIOLATION) {
-      *err = "in use by another order console";
+      *err = "in use by another order console" + Holder(path);
       return IoStatus::kHeld;
     }
     *err = Reason(error);
@@ -141,11 +231,15 @@ IoStatus HeldFile::Open(const std::string& path, Hold hold, std::string* err) {
     CloseHandle(file);
     return IoStatus::kFailed;
   }
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || info.nNumberOfLinks > 1) {
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
     CloseHandle(file);
     *err = "is a link";
     return IoStatus::kFailed;
   }
+  // A second name is the same file under the same ACL, so it lets nobody do
+  // more than the record's ACL does (and users may make none under it): the
+  // order goes on and the administrator is told.
+  if (info.nNumberOfLinks > 1) note_ = OtherNamesNote(info.nNumberOfLinks);
   handle_ = reinterpret_cast<intptr_t>(file);
   return IoStatus::kOk;
 }
@@ -170,8 +264,12 @@ IoStatus HeldFile::Append(std::string_view bytes, std::string* err) {
     *err = "record too large";
     return IoStatus::kFailed;
   }
-  // The hold is exclusive, so the end found here is where the write lands;
-  // a write that fails or stops short is cut back to it.
+  if (!RoomFor(file, end, bytes.size())) {
+    *err = Reason(ERROR_DISK_FULL);
+    return IoStatus::kFailed;
+  }
+  // Opened for appending only, so every write lands at the end of the file,
+  // wherever the file pointer is.
   DWORD error = NO_ERROR;
   for (size_t done = 0; error == NO_ERROR && done < bytes.size();) {
     DWORD written = 0;
@@ -185,8 +283,6 @@ IoStatus HeldFile::Append(std::string_view bytes, std::string* err) {
   }
   if (error == NO_ERROR && !FlushFileBuffers(file)) error = GetLastError();
   if (error != NO_ERROR) {
-    uint64_t position = 0;
-    if (Seek(file, end, FILE_BEGIN, &position)) SetEndOfFile(file);
     *err = Reason(error);
     return IoStatus::kFailed;
   }

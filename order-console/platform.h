@@ -79,8 +79,9 @@ class HeldFile {
   const std::string& note() const { return note_; }
   /// The file's current size in bytes.
   IoStatus Size(uint64_t* size, std::string* err);
-  /// Appends all of `bytes` and flushes them to stable storage, or nothing:
-  /// after a failed or short write the file is cut back to its old end.
+  /// Appends all of `bytes` and flushes them to stable storage, or nothing
+  /// (a short write is cut back on Linux; Windows starts no record the disk
+  /// has no room for).
   IoStatus Append(std::string_view bytes, std::string* err);
   /// Reads at most `capacity` bytes from `offset`; a count of 0 means end of file.
   IoStatus ReadAt(uint64_t offset, char* buffer, size_t capacity, size_t* count, std::string* err);

@@ -42,6 +42,11 @@ TEST(ProgramTest, SecondConsoleIsRefusedWhileTheFirstHoldsTheBill) {
   EXPECT_EQ(second.status, 1);
   EXPECT_NE(second.err.find("bill.txt: in use by another order console"), std::string::npos)
       << second.err;
+  // Where the system can tell who holds it, that is the first console.
+  if (second.err.find("console (") != std::string::npos) {
+    EXPECT_NE(second.err.find("process " + std::to_string(first.pid()) + ")"), std::string::npos)
+        << second.err;
+  }
 
   // The first console takes its order as usual, and releases the bill file
   // on completion. The bill then holds its order alone: the second console
@@ -69,8 +74,9 @@ TEST(ProgramTest, ClosedOutputLosesScreensButNotTheOrder) {
   EXPECT_EQ(ReadFileBytes(folder.paths().history), bill + std::string(kHistorySeparator));
 }
 
-// A data file that is a link, symbolic or a second hard link, as a member
-// of the restaurant's group could plant one in the shared data folder.
+// A data file that is a symbolic link, as whoever may change the data folder
+// could plant one. A second hard link is no link: it opens, with a note
+// (program_fault_test.cc on Linux, platform-win32_test.cc on Windows).
 struct LinkedFile {
   std::string name = "";
   bool history = false;  ///< the order history is the link, else the bill file
@@ -142,19 +148,6 @@ INSTANTIATE_TEST_SUITE_P(
                    .input = "1\n1\n4\n", .in_view = true}),
     [](const auto& run) { return run.param.name; });
 
-// Windows refuses a second hard link outright; Linux opens one of the right
-// owner and says so (program_fault_test.cc).
-#ifdef _WIN32
-INSTANTIATE_TEST_SUITE_P(
-    HardLinks, LinkedFileTest,
-    testing::Values(
-        LinkedFile{.name = "BillHard", .input = kRotiOrder},
-        LinkedFile{.name = "HistoryHardAtCompletion", .history = true, .input = kRotiOrder,
-                   .bill_after = kRotiBill},
-        LinkedFile{.name = "HistoryHardInTheView", .history = true, .input = "1\n1\n4\n",
-                   .in_view = true}),
-    [](const auto& run) { return run.param.name; });
-#endif
 // clang-format on
 
 }  // namespace

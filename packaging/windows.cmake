@@ -23,14 +23,16 @@ set(CPACK_NSIS_INSTALLED_ICON_NAME order-console.exe)  # in the list of installe
 # filled in per program.
 enable_language(RC)
 set(icon ${CMAKE_CURRENT_SOURCE_DIR}/order-console.ico)
-foreach(program IN ITEMS order-console install-notice)
+foreach(program IN ITEMS order-console install-notice setup-data-folder)
   if(NOT TARGET ${program})
     continue()
   endif()
   if(program STREQUAL "order-console")
     set(description "Order Console: orders and bills")
-  else()
+  elseif(program STREQUAL "install-notice")
     set(description "Order Console: installation notice")
+  else()
+    set(description "Order Console: data folder setup")
   endif()
   configure_file(version.rc.in ${program}.rc @ONLY)
   target_sources(${program} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${program}.rc)
@@ -43,11 +45,14 @@ set(CPACK_NSIS_PACKAGE_NAME "Order Console ${PROJECT_VERSION}")
 set(CPACK_NSIS_MUI_ICON ${icon})
 set(CPACK_NSIS_MUI_UNIICON ${icon})
 set(records "${ORDER_CONSOLE_BASE_DIR}\\file handling")
+get_target_property(setup_dir setup-data-folder BINARY_DIR)
+set(setup_data_folder "${setup_dir}/setup-data-folder.exe")
 set(CPACK_NSIS_DEFINES "
   SetDateSave off
   !define MUI_STARTMENUPAGE_DEFAULTFOLDER '${CPACK_PACKAGE_INSTALL_DIRECTORY}'
   !define MUI_UNCONFIRMPAGE_TEXT_TOP 'Order Console will be removed from $INSTDIR. The records (bill.txt and order-history.txt in ${records}) are kept: uninstalling never removes them.'
   !define DATA_DIR '${ORDER_CONSOLE_BASE_DIR}'
+  !define SETUP_DATA_FOLDER '${setup_data_folder}'
   !include '${CMAKE_CURRENT_SOURCE_DIR}/data-folder.nsh'
   !include FileFunc.nsh
 ")
