@@ -43,10 +43,18 @@ bool OrderFiles::Fail(const std::string& path, const std::string& reason, std::s
   return false;
 }
 
+// Each other name is a way to the record that its folder's permissions do
+// not guard: the administrator is told how to find and remove them.
 void OrderFiles::Note(const std::string& path, const HeldFile& file, bool* noted) {
-  if (*noted || file.note().empty()) return;
+  uint64_t others = file.other_names();
+  if (*noted || others == 0) return;
   *noted = true;
-  notes_.push_back(path + ": " + file.note());
+  bool one = others == 1;
+  notes_.push_back(path + ": has " +
+                   (one ? "another name" : std::to_string(others) + " other names") +
+                   " besides this one (" + (one ? "a hard link" : "hard links") +
+                   " made elsewhere); an administrator should find " + (one ? "it" : "them") +
+                   " (" + kFindOtherNames + ") and remove " + (one ? "it" : "them"));
 }
 
 bool OrderFiles::OpenHistory(HeldFile* history, Hold hold, std::string* err) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "test_util.h"
@@ -47,6 +48,35 @@ TEST_F(OrderFilesTest, BillFileIsHeldUntilTheBillIsArchived) {
   ASSERT_TRUE(first.ArchiveBill(bill, &err_)) << err_;
   OrderFiles third(paths_, kMine);
   EXPECT_TRUE(third.OpenBill(&err_)) << err_;
+}
+
+// A record with other names opens all the same, and the administrator is
+// told, once a run, how many there are and how to find them.
+TEST_F(OrderFilesTest, OtherNamesOfARecordAreToldOnce) {
+  namespace fs = std::filesystem;
+  const fs::path elsewhere = fs::path(paths_.bill).parent_path().parent_path();
+  fs::create_hard_link(paths_.bill, elsewhere / "bill name");
+  fs::create_hard_link(paths_.history, elsewhere / "history name");
+  fs::create_hard_link(paths_.history, elsewhere / "history name 2");
+  OrderFiles files(paths_, kMine);
+  ASSERT_TRUE(files.OpenBill(&err_)) << err_;
+  for (int view = 0; view < 2; ++view) {
+    ASSERT_TRUE(files.ReadOrderHistory([](std::string_view) {}, &err_)) << err_;
+  }
+  const std::string find = kFindOtherNames;
+  EXPECT_EQ(files.notes(),
+            (std::vector<std::string>{
+                paths_.bill +
+                    ": has another name besides this one (a hard link made elsewhere); "
+                    "an administrator should find it (" +
+                    find + ") and remove it",
+                paths_.history +
+                    ": has 2 other names besides this one (hard links made "
+                    "elsewhere); an administrator should find them (" +
+                    find + ") and remove them"}));
+  files.ArchiveBill("", &err_);
+  for (const char* name : {"bill name", "history name", "history name 2"})
+    fs::remove(elsewhere / name);
 }
 
 TEST_F(OrderFilesTest, ArchiveWaitsForAMomentaryHoldOnTheHistory) {

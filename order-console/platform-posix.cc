@@ -24,6 +24,8 @@ extern char** environ;
 
 namespace order_console {
 
+const char kFindOtherNames[] = "find / -samefile with this path";
+
 const char kPathSeparator = '/';
 
 // The locale's codeset, taken from the environment as the C library takes
@@ -131,16 +133,6 @@ std::string Holder(const struct stat& info, Hold hold) {
   return "";
 }
 
-// What an administrator should know of a record that has other names: each
-// is a way to it that the data folder's permissions do not guard.
-std::string OtherNamesNote(nlink_t links) {
-  bool one = links == 2;
-  std::string others = one ? "another name" : std::to_string(links - 1) + " other names";
-  return "has " + others + " besides this one (" + (one ? "a hard link" : "hard links") +
-         " made elsewhere); an administrator should find " + (one ? "it" : "them") +
-         " (find / -samefile with this path) and remove " + (one ? "it" : "them");
-}
-
 // Keeps only the variables that choose the locale, which says how the
 // screen reads text; a set-ID program trusts nothing else its caller sets.
 // A locale named by a path would load data files its caller wrote, so only
@@ -240,7 +232,7 @@ Console& StandardConsole() {
 
 IoStatus HeldFile::Open(const std::string& path, Hold hold, std::string* err) {
   Close();
-  note_.clear();
+  other_names_ = 0;
   // Non-blocking, so a FIFO in the file's place cannot stop the open. A
   // link is never followed: whoever may write the data folder could point
   // one at a file only the user running us may write, root's included.
@@ -287,7 +279,7 @@ IoStatus HeldFile::Open(const std::string& path, Hold hold, std::string* err) {
   }
   // A second name of the right owner's file was made by that owner, or
   // before the file was theirs: the restaurant goes on, and is told.
-  if (info.st_nlink > 1) note_ = OtherNamesNote(info.st_nlink);
+  other_names_ = info.st_nlink - 1;
   handle_ = fd;
   return IoStatus::kOk;
 }

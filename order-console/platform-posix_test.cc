@@ -70,14 +70,14 @@ TEST_P(HeldFileOwnerTest, OpensOnlyTheOwnersRecords) {
     if (said.empty()) {
       EXPECT_EQ(status, IoStatus::kOk) << err;
       if (c.named_twice) {
-        EXPECT_TRUE(file.note().starts_with("has another name besides this one")) << file.note();
+        EXPECT_EQ(file.other_names(), 1u);
       } else {
-        EXPECT_EQ(file.note(), "");
+        EXPECT_EQ(file.other_names(), 0u);
       }
     } else {
       EXPECT_EQ(status, IoStatus::kFailed);
       EXPECT_EQ(err, said);
-      EXPECT_EQ(file.note(), "");
+      EXPECT_EQ(file.other_names(), 0u);
     }
   }
 }

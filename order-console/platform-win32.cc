@@ -7,6 +7,8 @@
 
 namespace order_console {
 
+const char kFindOtherNames[] = "fsutil hardlink list with this path";
+
 const char kPathSeparator = '\\';
 
 // A console shows the bytes in its output code page, which may be changed
@@ -153,16 +155,6 @@ std::string Holder(const std::string& path) {
   return holder;
 }
 
-// What an administrator should know of a record that has other names: each
-// is a way to the same file, which only its own ACL guards.
-std::string OtherNamesNote(DWORD links) {
-  bool one = links == 2;
-  std::string others = one ? "another name" : std::to_string(links - 1) + " other names";
-  return "has " + others + " besides this one (" + (one ? "a hard link" : "hard links") +
-         " made elsewhere); an administrator should find " + (one ? "it" : "them") +
-         " (fsutil hardlink list with this path) and remove " + (one ? "it" : "them");
-}
-
 // Whether the volume of `file`, at `end` bytes, has the allocation units that
 // `size` more bytes need. NTFS allocates every cluster a write needs before
 // it writes any, so a write that does not fit fails whole; Wine writes
@@ -198,7 +190,7 @@ Console& StandardConsole() {
 // user's or ANONYMOUS LOGON's, never the Administrators'.
 IoStatus HeldFile::Open(const std::string& path, Hold hold, std::string* err) {
   Close();
-  note_.clear();
+  other_names_ = 0;
   // The share mode is the hold. The bill and the history's appender share
   // with nobody; readers of the history share with other readers only, so
   // an appender and a reader wait for each other, and readers do not.
@@ -239,7 +231,7 @@ IoStatus HeldFile::Open(const std::string& path, Hold hold, std::string* err) {
   // A second name is the same file under the same ACL, so it lets nobody do
   // more than the record's ACL does (and users may make none under it): the
   // order goes on and the administrator is told.
-  if (info.nNumberOfLinks > 1) note_ = OtherNamesNote(info.nNumberOfLinks);
+  other_names_ = info.nNumberOfLinks - 1;
   handle_ = reinterpret_cast<intptr_t>(file);
   return IoStatus::kOk;
 }

@@ -74,9 +74,9 @@ class HeldFile {
   IoStatus Open(const std::string& path, Hold hold, std::string* err);
   /// Whether a file is open.
   bool is_open() const { return handle_ != kClosed; }
-  /// After Open: what is amiss with a file that opened all the same (a
-  /// second name made elsewhere), as a line for the operator; else empty.
-  const std::string& note() const { return note_; }
+  /// After Open: how many names the file has besides the one it was opened
+  /// by (hard links made elsewhere), which the operator is told of.
+  uint64_t other_names() const { return other_names_; }
   /// The file's current size in bytes.
   IoStatus Size(uint64_t* size, std::string* err);
   /// Appends all of `bytes` and flushes them to stable storage, or nothing
@@ -95,8 +95,11 @@ class HeldFile {
   static constexpr intptr_t kClosed = -1;
   intptr_t handle_ = kClosed;  // a file descriptor or a HANDLE
   RecordOwner owner_;
-  std::string note_;
+  uint64_t other_names_ = 0;
 };
+
+/// How an administrator finds the other names of the file at a path.
+extern const char kFindOtherNames[];
 
 /// Separator between the parts of a file path.
 extern const char kPathSeparator;
