@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "test_records.h"
 #include "test_util.h"
 
 namespace order_console {
@@ -13,11 +14,7 @@ namespace {
 constexpr RecordOwner kMine = RecordOwner::kRunningUser;
 
 TEST(BillEntryTest, IsTheDishLineQuantityAndBorder) {
-  std::string entry = BillEntry("\r\n|  Roti                  |", "4");
-  EXPECT_EQ(entry, "\r\n|  Roti                  | x4|\r\n+----------------------------+");
-  EXPECT_EQ(entry.size(), 64u);
-  EXPECT_EQ(kBillHeader.size(), 32u);
-  EXPECT_EQ(kHistorySeparator.size(), 58u);
+  EXPECT_EQ(BillEntry(records::DishLine(3, 1), "4"), records::Entry(3, 1, "4"));
 }
 
 TEST(DataPathsTest, JoinsTheDataFolderUnderTheBase) {
@@ -43,7 +40,7 @@ TEST_F(OrderFilesTest, BillFileIsHeldUntilTheBillIsArchived) {
   ASSERT_TRUE(first.AppendBillHeader(&err_)) << err_;
   std::string bill;
   ASSERT_TRUE(first.FinishBill(&bill, &err_)) << err_;
-  EXPECT_EQ(bill, kBillHeader);
+  EXPECT_EQ(bill, records::kHeader);
   ASSERT_TRUE(first.ArchiveBill(bill, &err_)) << err_;
   OrderFiles third(paths_, kMine);
   EXPECT_TRUE(third.OpenBill(&err_)) << err_;
@@ -60,7 +57,7 @@ TEST_F(OrderFilesTest, ArchiveWaitsForAMomentaryHoldOnTheHistory) {
   bool archived = files.ArchiveBill("B", &err_);
   release.join();
   EXPECT_TRUE(archived) << err_;
-  EXPECT_EQ(ReadFileBytes(paths_.history), "B" + std::string(kHistorySeparator));
+  EXPECT_EQ(ReadFileBytes(paths_.history), "B" + records::kSeparator);
 }
 
 TEST_F(OrderFilesTest, HistoryIsStreamedWholeInPieces) {
@@ -128,7 +125,7 @@ TEST_F(OrderFilesHoldTest, ViewsShareAndNeverHoldWhileShowing) {
   EXPECT_TRUE(archived) << err_;
   EXPECT_EQ(shown, history);  // as it was when the view began
   EXPECT_EQ(other_shown, history);
-  EXPECT_EQ(ReadFileBytes(paths_.history), history + "B" + std::string(kHistorySeparator));
+  EXPECT_EQ(ReadFileBytes(paths_.history), history + "B" + records::kSeparator);
 }
 
 // The bill file stays held until the bill is in the history, so a second

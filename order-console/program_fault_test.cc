@@ -359,11 +359,11 @@ TEST_F(ProgramFaultTest, FullDiskTakesBackTheTornRecord) {
     // Sixty-four entries: the header and 63 entries fill the bill's page
     // exactly, the last is torn at 32 bytes.
     std::string input = "2\n";
-    std::string bill(kBillHeader);
+    std::string bill = records::kHeader;
     int entries = history_fills ? 1 : 64;
     for (int i = 0; i < entries; ++i) {
       input += "3\n1\n4\n";
-      if (i < 63) bill += BillEntry(kRoti, "4");
+      if (i < 63) bill += records::Entry(kRoti, "4");
     }
     ProgramProcess program;
     Start(&program);
@@ -388,7 +388,7 @@ TEST_F(ProgramFaultTest, ReadOnlyDataRefusesOrders) {
   bool mounted = MountSmallDisk("size=64k,mode=0755");
   if (!mounted && geteuid() == 0)
     GTEST_SKIP() << "root may write any file, and no tmpfs can be mounted here";
-  Reset(kEarlierBill, kEarlierBill + std::string(kHistorySeparator));
+  Reset(kEarlierBill, kEarlierBill + records::kSeparator);
   if (mounted) {
     ASSERT_EQ(mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
   } else {
@@ -403,8 +403,7 @@ TEST_F(ProgramFaultTest, ReadOnlyDataRefusesOrders) {
   ExpectMessage(ending.err,
                 mounted ? "bill.txt: Read-only file system" : "bill.txt: Permission denied");
   ExpectRecords(paths_.bill, false, kEarlierBill, After::kUnchanged);
-  ExpectRecords(paths_.history, true, kEarlierBill + std::string(kHistorySeparator),
-                After::kUnchanged);
+  ExpectRecords(paths_.history, true, kEarlierBill + records::kSeparator, After::kUnchanged);
 }
 
 // Another program cuts the bill file short while an order is taken.
@@ -433,7 +432,7 @@ TEST_F(ProgramFaultTest, C1ControlsInAQuantityAreNotShown) {
       "\xc2\x9b"
       "2J\x9b"
       "1m";
-  const std::string bill = std::string(kBillHeader) + BillEntry(kRoti, typed);
+  const std::string bill = records::kHeader + records::Entry(kRoti, typed);
   for (const std::string& input : {"2\n3\n1\n" + typed + "\n5\n", kAdminView}) {
     ProgramProcess program;
     Start(&program);
@@ -444,7 +443,7 @@ TEST_F(ProgramFaultTest, C1ControlsInAQuantityAreNotShown) {
     EXPECT_EQ(ending.out.find('\x9b'), std::string::npos);
   }
   EXPECT_EQ(ReadFileBytes(paths_.bill), bill);
-  ExpectRecords(paths_.history, true, bill + std::string(kHistorySeparator), After::kUnchanged);
+  ExpectRecords(paths_.history, true, bill + records::kSeparator, After::kUnchanged);
 }
 
 // The whole-program tests run a build of their own whose data folder lies
