@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "test_records.h"
+#include "test_thread.h"
 #include "test_util.h"
 
 namespace order_console {
@@ -129,7 +132,9 @@ TEST_F(OrderFilesHoldTest, ViewsShareAndNeverHoldWhileShowing) {
 }
 
 // The bill file stays held until the bill is in the history, so a second
-// order cannot reach the history before the first.
+// order cannot reach the history before the first. Asked while the archive
+// is seen waiting for the history, after the moment a bill released early
+// would be free.
 TEST_F(OrderFilesHoldTest, BillIsHeldWhileItIsArchived) {
   OrderFiles first(paths_, kMine);
   ASSERT_TRUE(first.OpenBill(&err_)) << err_;
@@ -139,17 +144,23 @@ TEST_F(OrderFilesHoldTest, BillIsHeldWhileItIsArchived) {
 
   HeldFile history;
   ASSERT_EQ(history.Open(paths_.history, Hold::kExclusive, &err_), IoStatus::kOk) << err_;
-  bool second_got_bill = true;
+  std::atomic<uint64_t> archiving = 0;
   std::thread archive([&] {
+    archiving = CurrentThreadId();
     std::string err;
     EXPECT_TRUE(first.ArchiveBill(bill, &err)) << err;
   });
-  SleepMilliseconds(200);  // the archive now waits for the history
+  // The archive sleeps only between its tries to open the history.
+  bool waits = false;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       !waits && std::chrono::steady_clock::now() < end; std::this_thread::yield())
+    waits = archiving != 0 && ThreadSleeps(archiving);
   OrderFiles second(paths_, kMine);
   std::string err;
-  second_got_bill = second.OpenBill(&err);
+  bool second_got_bill = waits && second.OpenBill(&err);
   history.Close();
   archive.join();
+  ASSERT_TRUE(waits) << "the archive was never seen waiting for the history";
   EXPECT_FALSE(second_got_bill);
   EXPECT_TRUE(second.OpenBill(&err)) << err;
 }
