@@ -4,10 +4,11 @@
 # of waiting once the fade is over; medians of the runs, and install-notice's
 # figures as ratios of xmessage's.
 #   install-notice.sh INSTALL-NOTICE MAP-PERFTEST [RUNS]
+# RUNS defaults to BENCH_RUNS, else 7.
 # Run through `cmake --workflow --preset bench`, which gives it an Xvfb with
 # openbox (scripts/test_xsession.sh).
 set -euo pipefail
-notice=$1 probe=$2 runs=${3:-7}
+notice=$1 probe=$2 runs=${3:-${BENCH_RUNS:-7}}
 command -v xmessage >/dev/null || { echo "no xmessage: install x11-utils" >&2; exit 1; }
 
 work=$(mktemp -d)

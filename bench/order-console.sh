@@ -2,9 +2,12 @@
 # Measures order-console against a peer timed in the same run, best of RUNS:
 # - the history view of a 100 MiB order history, its screen into a pipe read
 #   by cat, against cat of the same file into the same kind of pipe;
-# - a completed two-dish order with 1 GiB of earlier bills in the bill file,
-#   against the same order with none (completion reads back only its own bill).
-# Usage: bench/order-console.sh BUILD_DIR [RUNS]
+# - a completed two-dish order with BILL_MIB MiB of earlier bills in the bill
+#   file, against the same order with none (completion reads back only its
+#   own bill).
+# Usage: bench/order-console.sh BUILD_DIR [RUNS [BILL_MIB]]
+# RUNS and BILL_MIB default to BENCH_RUNS and BENCH_BILL_MIB, else 7 and 1024
+# (the bench-smoke build preset sets 1 and 16).
 # BUILD_DIR is a build with BUILD_BENCHMARKS=ON (the bench preset) whose data
 # folder lies inside it: its two files are filled here and left empty.
 # BENCH_EMULATOR, when set, runs a cross build's programs through it (the
@@ -13,8 +16,9 @@
 set -euo pipefail
 # shellcheck source=scripts/reference_order.sh
 source "$(dirname "$0")/../scripts/reference_order.sh"
-build=$(realpath "${1:?usage: bench/order-console.sh BUILD_DIR [RUNS]}")
-runs=${2:-7}
+build=$(realpath "${1:?usage: bench/order-console.sh BUILD_DIR [RUNS [BILL_MIB]]}")
+runs=${2:-${BENCH_RUNS:-7}}
+bill_mib=${3:-${BENCH_BILL_MIB:-1024}}
 base=$(sed -n 's/^ORDER_CONSOLE_BASE_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 case $base/ in
   "$build"/*) ;;
@@ -36,7 +40,8 @@ trap 'rm -rf "$work"; : >"$bill_file"; : >"$history_file"' EXIT
 
 # The reference order with four Roti added (order.in below), its bill and
 # the bill as archived.
-bill=$order_bill$'\r\n|  Roti                  | x4|'$bill_border
+# shellcheck disable=SC2154 # dish_line_3_1, Roti's, is one of reference_order.sh's texts
+bill=$order_bill$dish_line_3_1' x4|'$bill_border
 archived=$bill$history_separator
 
 # fill FILE RECORD MIB: FILE holds whole copies of RECORD, MIB MiB or a little more.
@@ -90,22 +95,24 @@ row "cat of the file" cat
 row "order-console history view" view
 ratio view cat " (<=1.05)" " (<=1.25)"
 
-: >"$history_file"
-fill "$work/earlier" "$bill" 1024
-earlier_size=$(stat -c %s "$work/earlier")
-sync  # each append flushes the bill file to disk: not the fill's writes too
 echo
 echo "completion of a two-dish order, the bill file with and without earlier bills"
 printf '  %-28s %14s %14s %14s\n' "" wall CPU "peak RSS"
 for ((i = 0; i < runs; i++)); do
   : >"$history_file"
-  rm -f "$bill_file"
   : >"$bill_file"
   time_run empty "$work/order.in" "${exe[@]}"
+done
+# The earlier bills are written into the bill file itself, and each run's
+# bill cut off again: a second name for the file would be one the program
+# warns about.
+fill "$bill_file" "$bill" "$bill_mib"
+earlier_size=$(stat -c %s "$bill_file")
+sync  # each append flushes the bill file to disk: not the fill's writes too
+for ((i = 0; i < runs; i++)); do
   : >"$history_file"
-  ln -f "$work/earlier" "$bill_file"
   time_run full "$work/order.in" "${exe[@]}"
-  truncate -s "$earlier_size" "$work/earlier"  # the earlier bills alone again
+  truncate -s "$earlier_size" "$bill_file"
 done
 row "no earlier bills" empty
 row "$((earlier_size / 1048576)) MiB of earlier bills" full

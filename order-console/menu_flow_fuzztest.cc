@@ -19,6 +19,7 @@
 
 #include "menu_flow.h"
 #include "order_files.h"
+#include "test_records.h"
 #include "test_util.h"
 
 namespace order_console {
@@ -38,8 +39,7 @@ enum HistoryKind {
   kBillCut,     // empty; another program empties the bill file at read number byte 1
 };
 
-const std::string kEarlierBill =
-    std::string(kBillHeader) + BillEntry("\r\n|  Butter Chicken        |", "1");
+const std::string kEarlierBill = records::kHeader + records::Entry(2, 3, "1");
 
 // The lines a console cuts from `input`: a line ends at CR LF, CR or LF, an
 // answer keeps at most 50 bytes, and a last line without a line end counts
@@ -90,28 +90,26 @@ Outcome Model(const std::vector<std::string>& lines, uint8_t scene) {
     return out;
   }
   if (scene & kBillHeld) return {"", "", 1};
-  std::string bill(kBillHeader);
+  std::string bill = records::kHeader;
   for (;;) {
     if (!read()) break;
     if (*answer == "5") {
       out.bill_added = bill;
       if (scene & kHistoryMissing) return {bill, "", 1};
-      return {bill, bill + std::string(kHistorySeparator), 0};
+      return {bill, bill + records::kSeparator, 0};
     }
     if (*answer == "6") {
       out.bill_added = bill;
       return out;
     }
     // Anything but 1 to 4 shows the starters.
-    size_t category = answer->size() == 1 && (*answer)[0] >= '1' && (*answer)[0] <= '4'
-                          ? static_cast<size_t>((*answer)[0] - '1')
-                          : 0;
+    int category =
+        answer->size() == 1 && (*answer)[0] >= '1' && (*answer)[0] <= '4' ? (*answer)[0] - '0' : 1;
     if (!read()) break;
     std::string dish = *answer;
     if (!read()) break;
     if (dish.size() == 1 && dish[0] >= '1' && dish[0] <= '3')
-      bill += BillEntry(kDishCatalogue[category].dishes[static_cast<size_t>(dish[0] - '1')].line,
-                        *answer);
+      bill += records::Entry(category, dish[0] - '0', *answer);
   }
   out.bill_added = bill;
   out.status = end_status;
@@ -223,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t number = number_byte.empty() ? 0 : static_cast<unsigned char>(number_byte[0]);
   auto history_kind = static_cast<HistoryKind>((scene >> kHistoryKindShift) & 3);
   std::string history_before;
-  if (history_kind == kOneBill) history_before = kEarlierBill + std::string(kHistorySeparator);
+  if (history_kind == kOneBill) history_before = kEarlierBill + records::kSeparator;
   if (history_kind == kGivenBytes) history_before = take(number);
   std::string_view input = rest;
 

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "test_records.h"
+#include "test_thread.h"
 #include "test_util.h"
 
 namespace order_console {
@@ -14,11 +18,7 @@ namespace {
 constexpr RecordOwner kMine = RecordOwner::kRunningUser;
 
 TEST(BillEntryTest, IsTheDishLineQuantityAndBorder) {
-  std::string entry = BillEntry("\r\n|  Roti                  |", "4");
-  EXPECT_EQ(entry, "\r\n|  Roti                  | x4|\r\n+----------------------------+");
-  EXPECT_EQ(entry.size(), 64u);
-  EXPECT_EQ(kBillHeader.size(), 32u);
-  EXPECT_EQ(kHistorySeparator.size(), 58u);
+  EXPECT_EQ(BillEntry(records::DishLine(3, 1), "4"), records::Entry(3, 1, "4"));
 }
 
 TEST(DataPathsTest, JoinsTheDataFolderUnderTheBase) {
@@ -44,7 +44,7 @@ TEST_F(OrderFilesTest, BillFileIsHeldUntilTheBillIsArchived) {
   ASSERT_TRUE(first.AppendBillHeader(&err_)) << err_;
   std::string bill;
   ASSERT_TRUE(first.FinishBill(&bill, &err_)) << err_;
-  EXPECT_EQ(bill, kBillHeader);
+  EXPECT_EQ(bill, records::kHeader);
   ASSERT_TRUE(first.ArchiveBill(bill, &err_)) << err_;
   OrderFiles third(paths_, kMine);
   EXPECT_TRUE(third.OpenBill(&err_)) << err_;
@@ -90,7 +90,7 @@ TEST_F(OrderFilesTest, ArchiveWaitsForAMomentaryHoldOnTheHistory) {
   bool archived = files.ArchiveBill("B", &err_);
   release.join();
   EXPECT_TRUE(archived) << err_;
-  EXPECT_EQ(ReadFileBytes(paths_.history), "B" + std::string(kHistorySeparator));
+  EXPECT_EQ(ReadFileBytes(paths_.history), "B" + records::kSeparator);
 }
 
 TEST_F(OrderFilesTest, HistoryIsStreamedWholeInPieces) {
@@ -158,11 +158,13 @@ TEST_F(OrderFilesHoldTest, ViewsShareAndNeverHoldWhileShowing) {
   EXPECT_TRUE(archived) << err_;
   EXPECT_EQ(shown, history);  // as it was when the view began
   EXPECT_EQ(other_shown, history);
-  EXPECT_EQ(ReadFileBytes(paths_.history), history + "B" + std::string(kHistorySeparator));
+  EXPECT_EQ(ReadFileBytes(paths_.history), history + "B" + records::kSeparator);
 }
 
 // The bill file stays held until the bill is in the history, so a second
-// order cannot reach the history before the first.
+// order cannot reach the history before the first. Asked while the archive
+// is seen waiting for the history, after the moment a bill released early
+// would be free.
 TEST_F(OrderFilesHoldTest, BillIsHeldWhileItIsArchived) {
   OrderFiles first(paths_, kMine);
   ASSERT_TRUE(first.OpenBill(&err_)) << err_;
@@ -172,17 +174,23 @@ TEST_F(OrderFilesHoldTest, BillIsHeldWhileItIsArchived) {
 
   HeldFile history;
   ASSERT_EQ(history.Open(paths_.history, Hold::kExclusive, &err_), IoStatus::kOk) << err_;
-  bool second_got_bill = true;
+  std::atomic<uint64_t> archiving = 0;
   std::thread archive([&] {
+    archiving = CurrentThreadId();
     std::string err;
     EXPECT_TRUE(first.ArchiveBill(bill, &err)) << err;
   });
-  SleepMilliseconds(200);  // the archive now waits for the history
+  // The archive sleeps only between its tries to open the history.
+  bool waits = false;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       !waits && std::chrono::steady_clock::now() < end; std::this_thread::yield())
+    waits = archiving != 0 && ThreadSleeps(archiving);
   OrderFiles second(paths_, kMine);
   std::string err;
-  second_got_bill = second.OpenBill(&err);
+  bool second_got_bill = waits && second.OpenBill(&err);
   history.Close();
   archive.join();
+  ASSERT_TRUE(waits) << "the archive was never seen waiting for the history";
   EXPECT_FALSE(second_got_bill);
   EXPECT_TRUE(second.OpenBill(&err)) << err;
 }

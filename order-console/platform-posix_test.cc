@@ -51,7 +51,7 @@ TEST_P(HeldFileOwnerTest, OpensOnlyTheOwnersRecords) {
   if (c.file_uid != kMe && c.file_uid != 0 && file_uid == getuid())
     GTEST_SKIP() << "the test runs as that user";
   if (file_uid != getuid() && geteuid() != 0)
-    GTEST_SKIP() << "only root can give a file to another user";
+    GTEST_SKIP() << "needs root: only root can give a file to another user";
   if (c.not_as_root && getuid() == 0) GTEST_SKIP() << "root's own file is root's";
   if (file_uid == kNameless && getpwuid(kNameless) != nullptr) GTEST_SKIP() << "uid has a name";
   ScopedTempDir dir;
@@ -89,10 +89,17 @@ INSTANTIATE_TEST_SUITE_P(
         OwnerCase{.name = "RunningUsersOwn", .owner = RecordOwner::kRunningUser},
         OwnerCase{.name = "RunningUsersOwnNamedTwice", .owner = RecordOwner::kRunningUser,
                   .named_twice = true},
+        OwnerCase{.name = "RunningUsersForAnInstalledProgram", .owner = RecordOwner::kRoot,
+                  .said = "owned by ME, not root", .not_as_root = true}),
+    [](const testing::TestParamInfo<OwnerCase>& c) { return c.param.name; });
+
+// Files of another user's, or of root's for a user who is not: only root
+// can make them.
+INSTANTIATE_TEST_SUITE_P(
+    OwnersAsRoot, HeldFileOwnerTest,
+    testing::Values(
         OwnerCase{.name = "RootsForAnInstalledProgram", .owner = RecordOwner::kRoot,
                   .file_uid = 0},
-        OwnerCase{.name = "RunningUsersForAnInstalledProgram", .owner = RecordOwner::kRoot,
-                  .said = "owned by ME, not root", .not_as_root = true},
         OwnerCase{.name = "AnotherUsers", .owner = RecordOwner::kRunningUser,
                   .file_uid = kNobody, .said = "owned by nobody, not ME"},
         OwnerCase{.name = "AnotherUsersNamedTwice", .owner = RecordOwner::kRunningUser,

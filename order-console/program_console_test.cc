@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "order_files.h"
+#include "test_records.h"
 #include "test_util.h"
 
 namespace order_console {
@@ -206,8 +206,6 @@ TEST_P(ConsoleTest, TypedRun) {
   EXPECT_EQ(ReadFileBytes(folder.paths().history), "");
 }
 
-const std::string kHeader(kBillHeader);
-
 // After a Ctrl+Z line each case types "6" and Enter: a program that took
 // Ctrl+Z for an answer would have started an order or recorded a quantity,
 // and leaves it there, so its bill file shows the difference.
@@ -219,11 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
                     .keys = std::string{kCtrlZ, '\r'} + "6\r"},
         ConsoleCase{.name = "AloneAtQuantityEndsWithoutTheDish",
                     .keys = "2\r1\r1\r" + std::string{kCtrlZ, '\r'} + "6\r",
-                    .bill_after = kHeader},
+                    .bill_after = records::kHeader},
         ConsoleCase{.name = "AfterATypedQuantityIsPartOfIt",
                     .keys = "2\r3\r1\r4" + std::string{kCtrlZ, '\r'} + "6\r",
-                    .bill_after = kHeader + BillEntry("\r\n|  Roti                  |",
-                                                      std::string{'4', kCtrlZ})}),
+                    .bill_after = records::kHeader +
+                                  records::Entry(3, 1, std::string{'4', kCtrlZ})}),
     [](const auto& run) { return run.param.name; });
 // clang-format on
 

@@ -229,7 +229,7 @@ TEST_P(OddRecordFaultTest, OpensOnlyTheOwnersAndSaysWhatIsAmiss) {
   const OddRecord& c = GetParam();
   for (Record is : {c.bill_is, c.history_is}) {
     if ((is == Record::kOthers || is == Record::kOthersNamedTwice) && geteuid() != 0)
-      GTEST_SKIP() << "only root can give a file to another user";
+      GTEST_SKIP() << "needs root: only root can give a file to another user";
   }
   Reset(kEarlierBill, "");
   ASSERT_NO_FATAL_FAILURE(Make(paths_.bill, c.bill_is));
@@ -280,8 +280,14 @@ INSTANTIATE_TEST_SUITE_P(
                   .lines = {"bill.txt" + kSecondName, "order-history.txt" + kSecondName}},
         OddRecord{.name = "NoteBeforeTheErrorLine", .bill_is = Record::kNamedTwice,
                   .history_is = Record::kFifo, .status = 1,
-                  .lines = {"bill.txt" + kSecondName, "order-history.txt: not a regular file"}},
-        // Another user's file, under one name or two, is refused.
+                  .lines = {"bill.txt" + kSecondName, "order-history.txt: not a regular file"}}),
+    [](const testing::TestParamInfo<OddRecord>& c) { return c.param.name; });
+
+// Another user's file, under one name or two, is refused; only root can
+// make one.
+INSTANTIATE_TEST_SUITE_P(
+    FaultsAsRoot, OddRecordFaultTest,
+    testing::Values(
         OddRecord{.name = "AnotherUsersBill", .bill_is = Record::kOthers, .status = 1,
                   .lines = {"bill.txt: owned by nobody, not root"}, .screen = WelcomeScreen(),
                   .bill = After::kUnchanged, .history = After::kUnchanged},
@@ -332,10 +338,10 @@ TEST_F(ProgramFaultTest, SignalsDuringARecordWaitForIt) {
 
 // The disk fills up inside a record: the record is taken back whole, the run
 // ends with the system's reason, and earlier records are untouched.
-TEST_F(ProgramFaultTest, FullDiskTakesBackTheTornRecord) {
+TEST_F(ProgramFaultTest, FullDiskTakesBackTheTornRecordAsRoot) {
   constexpr size_t kPage = 4096;
   if (!MountSmallDisk("size=64k,mode=0755"))
-    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root with CAP_SYS_ADMIN)";
+    GTEST_SKIP() << "needs root: mounts a small tmpfs (CAP_SYS_ADMIN)";
   for (bool history_fills : {false, true}) {
     SCOPED_TRACE(history_fills ? "history fills up" : "bill fills up");
     // The history holds whole archives up to 92 bytes short of a page, so the
@@ -359,11 +365,11 @@ TEST_F(ProgramFaultTest, FullDiskTakesBackTheTornRecord) {
     // Sixty-four entries: the header and 63 entries fill the bill's page
     // exactly, the last is torn at 32 bytes.
     std::string input = "2\n";
-    std::string bill(kBillHeader);
+    std::string bill = records::kHeader;
     int entries = history_fills ? 1 : 64;
     for (int i = 0; i < entries; ++i) {
       input += "3\n1\n4\n";
-      if (i < 63) bill += BillEntry(kRoti, "4");
+      if (i < 63) bill += records::Entry(kRoti, "4");
     }
     ProgramProcess program;
     Start(&program);
@@ -382,29 +388,36 @@ TEST_F(ProgramFaultTest, FullDiskTakesBackTheTornRecord) {
   }
 }
 
-// A read-only tmpfs where the test may mount one, else files without write
-// permission (which root ignores).
-TEST_F(ProgramFaultTest, ReadOnlyDataRefusesOrders) {
-  bool mounted = MountSmallDisk("size=64k,mode=0755");
-  if (!mounted && geteuid() == 0)
-    GTEST_SKIP() << "root may write any file, and no tmpfs can be mounted here";
-  Reset(kEarlierBill, kEarlierBill + std::string(kHistorySeparator));
-  if (mounted) {
-    ASSERT_EQ(mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
-  } else {
-    for (const std::string& path : {paths_.bill, paths_.history})
-      fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+// Data the program may not write: an order is refused with the system's
+// reason, and both records are kept.
+class ReadOnlyDataTest : public ProgramFaultTest {
+ protected:
+  void ExpectOrderRefused(const std::string& reason) {
+    ProgramProcess program;
+    Start(&program);
+    program.Send(kOrderInput);
+    Ending ending = program.Finish();
+    EXPECT_EQ(ending.status, 1);
+    ExpectMessage(ending.err, "bill.txt: " + reason);
+    ExpectRecords(paths_.bill, false, kEarlierBill, After::kUnchanged);
+    ExpectRecords(paths_.history, true, kEarlierBill + records::kSeparator, After::kUnchanged);
   }
-  ProgramProcess program;
-  Start(&program);
-  program.Send(kOrderInput);
-  Ending ending = program.Finish();
-  EXPECT_EQ(ending.status, 1);
-  ExpectMessage(ending.err,
-                mounted ? "bill.txt: Read-only file system" : "bill.txt: Permission denied");
-  ExpectRecords(paths_.bill, false, kEarlierBill, After::kUnchanged);
-  ExpectRecords(paths_.history, true, kEarlierBill + std::string(kHistorySeparator),
-                After::kUnchanged);
+};
+
+TEST_F(ReadOnlyDataTest, ReadOnlyDiskAsRoot) {
+  if (!MountSmallDisk("size=64k,mode=0755"))
+    GTEST_SKIP() << "needs root: mounts a small tmpfs (CAP_SYS_ADMIN)";
+  Reset(kEarlierBill, kEarlierBill + records::kSeparator);
+  ASSERT_EQ(mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  ExpectOrderRefused("Read-only file system");
+}
+
+TEST_F(ReadOnlyDataTest, FilesWithoutWritePermission) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  Reset(kEarlierBill, kEarlierBill + records::kSeparator);
+  for (const std::string& path : {paths_.bill, paths_.history})
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ExpectOrderRefused("Permission denied");
 }
 
 // Another program cuts the bill file short while an order is taken.
@@ -433,7 +446,7 @@ TEST_F(ProgramFaultTest, C1ControlsInAQuantityAreNotShown) {
       "\xc2\x9b"
       "2J\x9b"
       "1m";
-  const std::string bill = std::string(kBillHeader) + BillEntry(kRoti, typed);
+  const std::string bill = records::kHeader + records::Entry(kRoti, typed);
   for (const std::string& input : {"2\n3\n1\n" + typed + "\n5\n", kAdminView}) {
     ProgramProcess program;
     Start(&program);
@@ -444,7 +457,7 @@ TEST_F(ProgramFaultTest, C1ControlsInAQuantityAreNotShown) {
     EXPECT_EQ(ending.out.find('\x9b'), std::string::npos);
   }
   EXPECT_EQ(ReadFileBytes(paths_.bill), bill);
-  ExpectRecords(paths_.history, true, bill + std::string(kHistorySeparator), After::kUnchanged);
+  ExpectRecords(paths_.history, true, bill + records::kSeparator, After::kUnchanged);
 }
 
 // The whole-program tests run a build of their own whose data folder lies

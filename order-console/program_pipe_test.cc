@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "order_files.h"
 #include "test_cases.h"
 #include "test_process.h"
+#include "test_records.h"
 #include "test_util.h"
 
 namespace order_console {
@@ -54,9 +54,9 @@ TEST(ProgramTest, SecondConsoleIsRefusedWhileTheFirstHoldsTheBill) {
   first.Send("2\n1\n2\n3\n5\n");
   RunResult done = first.Finish();
   EXPECT_EQ(done.status, 0) << done.err;
-  std::string bill = std::string(kBillHeader) + BillEntry("\r\n|  Paneer Tikka          |", "3");
+  std::string bill = records::kHeader + records::Entry(1, 2, "3");
   EXPECT_EQ(ReadFileBytes(folder.paths().bill), bill);
-  EXPECT_EQ(ReadFileBytes(folder.paths().history), bill + std::string(kHistorySeparator));
+  EXPECT_EQ(ReadFileBytes(folder.paths().history), bill + records::kSeparator);
   EXPECT_EQ(RunThroughPipes("1\n1\n4\n").status, 0);
 }
 
@@ -70,8 +70,8 @@ TEST(ProgramTest, ClosedOutputLosesScreensButNotTheOrder) {
   program.Send("2\n3\n1\n4\n5\n");
   RunResult result = program.Finish();
   EXPECT_EQ(result.status, 0) << "a status of -1 is an end by a signal";
-  std::string bill = std::string(kBillHeader) + BillEntry("\r\n|  Roti                  |", "4");
-  EXPECT_EQ(ReadFileBytes(folder.paths().history), bill + std::string(kHistorySeparator));
+  std::string bill = records::kHeader + records::Entry(3, 1, "4");
+  EXPECT_EQ(ReadFileBytes(folder.paths().history), bill + records::kSeparator);
 }
 
 // A data file that is a symbolic link, as whoever may change the data folder
@@ -134,8 +134,7 @@ TEST_P(LinkedFileTest, IsRefusedAndItsTargetKept) {
 }
 
 const std::string kRotiOrder = "2\n3\n1\n4\n5\n";
-const std::string kRotiBill =
-    std::string(kBillHeader) + BillEntry("\r\n|  Roti                  |", "4");
+const std::string kRotiBill = records::kHeader + records::Entry(3, 1, "4");
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(

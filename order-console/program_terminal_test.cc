@@ -7,9 +7,9 @@
 
 #include <filesystem>
 
-#include "order_files.h"
 #include "test_cases.h"
 #include "test_process.h"
+#include "test_records.h"
 #include "test_util.h"
 
 namespace order_console {
@@ -43,9 +43,9 @@ TEST_F(TerminalTest, OrderTypedWithEchoAndLineEditing) {
   RunResult run = terminal_.Finish();
   EXPECT_EQ(run.status, 0);
 
-  std::string bill = std::string(kBillHeader) + BillEntry("\r\n|  Paneer Tikka          |", "3");
+  std::string bill = records::kHeader + records::Entry(1, 2, "3");
   EXPECT_EQ(ReadFileBytes(folder_.paths().bill), bill);
-  EXPECT_EQ(ReadFileBytes(folder_.paths().history), bill + std::string(kHistorySeparator));
+  EXPECT_EQ(ReadFileBytes(folder_.paths().history), bill + records::kSeparator);
   // Each answer is echoed on its prompt's line, the bill shown at the end.
   const std::string& screen = run.out;
   EXPECT_EQ(screen.substr(0, WelcomeScreen().size() + 2), WelcomeScreen() + "2\n");
@@ -61,19 +61,19 @@ TEST_F(TerminalTest, EndOfInputKeyEndsTheRun) {
   ASSERT_TRUE(WaitFor(kOptionPrompt));
   terminal_.Send("\x04");  // Ctrl+D on an empty line
   EXPECT_EQ(terminal_.Finish().status, 0);
-  EXPECT_EQ(ReadFileBytes(folder_.paths().bill), std::string(kBillHeader));
+  EXPECT_EQ(ReadFileBytes(folder_.paths().bill), records::kHeader);
 }
 
 TEST_F(TerminalTest, KilledBetweenPicksLeavesOnlyWholeRecords) {
   ASSERT_TRUE(WaitFor(WelcomeScreen()));
   terminal_.Send("2\r");
-  std::string expected(kBillHeader);
+  std::string expected = records::kHeader;
   for (const char* quantity : {"1", "2"}) {
     ASSERT_TRUE(WaitFor(kOptionPrompt));
     terminal_.Send("3\r1\r");
     ASSERT_TRUE(WaitFor(QuantityPrompt()));
     terminal_.Send(std::string(quantity) + "\r");
-    expected += BillEntry("\r\n|  Roti                  |", quantity);
+    expected += records::Entry(3, 1, quantity);
   }
   ASSERT_TRUE(WaitFor(kOptionPrompt));
   terminal_.Kill();
@@ -133,17 +133,17 @@ TEST(TerminalScreenTest, BytesTypedIntoQuantitiesDriveNoTerminal) {
        .on_utf8_screen = "?[2J?]0;paid?3",
        .on_byte_screen = "?[2J?]0;paid?3"},
   };
-  const std::string kDish = "\r\n|  Butter Chicken        |";
+  const std::string kDish = records::DishLine(2, 3);
   DataFolder folder(ORDER_CONSOLE_TEST_BASE_DIR);
   for (bool utf8 : {true, false}) {
     SCOPED_TRACE(utf8 ? "locale C.UTF-8" : "locale C");
-    std::string typed(kBillHeader), shown(kBillHeader);
+    std::string typed = records::kHeader, shown = records::kHeader;
     for (const Quantity& quantity : kQuantities) {
-      typed += BillEntry(kDish, quantity.typed);
-      shown += BillEntry(kDish, utf8 ? quantity.on_utf8_screen : quantity.on_byte_screen);
+      typed += records::Entry(kDish, quantity.typed);
+      shown += records::Entry(kDish, utf8 ? quantity.on_utf8_screen : quantity.on_byte_screen);
     }
-    typed += kHistorySeparator;
-    shown += kHistorySeparator;
+    typed += records::kSeparator;
+    shown += records::kSeparator;
     std::string screens[2];
     for (int i = 0; i < 2; ++i) {
       const std::string& history = i == 0 ? typed : shown;

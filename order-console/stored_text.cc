@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "stored_text_blocks.h"
+
 namespace order_console {
 
 namespace {
@@ -36,14 +38,6 @@ bool Plain(unsigned char c) {
   return (c >= 0x20 && c < 0x7f) || c == '\n' || (!kUtf8 && c >= 0xa0);
 }
 
-// On x86-64 Linux the loader picks the AVX2 build of the block check where
-// the processor has it: twice the bytes per instruction.
-#if defined(__x86_64__) && defined(__linux__)
-#define ORDER_CONSOLE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define ORDER_CONSOLE_VECTOR_CLONES
-#endif
-
 // How many bytes at the start of `bytes`, in whole blocks, are Plain or the
 // CR of a CR LF. LF and such a CR are lifted above the controls, and on a
 // screen of one byte a character DEL to 0x9F pushed to the top, so that one
@@ -67,18 +61,42 @@ template <bool kUtf8>
   return at;
 }
 
-ORDER_CONSOLE_VECTOR_CLONES size_t PlainUtf8Blocks(const unsigned char* bytes, size_t size) {
+bool RunsAnywhere() { return true; }
+
+size_t PortableUtf8Blocks(const unsigned char* bytes, size_t size) {
   return PlainBlocksOf<true>(bytes, size);
 }
 
-ORDER_CONSOLE_VECTOR_CLONES size_t PlainCodePageBlocks(const unsigned char* bytes, size_t size) {
+size_t PortableCodePageBlocks(const unsigned char* bytes, size_t size) {
   return PlainBlocksOf<false>(bytes, size);
 }
 
+// On x86-64 Linux an AVX2 build too, for processors that have it: twice the
+// bytes per instruction. (MinGW's GCC does not keep the stack aligned for
+// AVX spills.)
+#if defined(__x86_64__) && defined(__linux__)
+bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+
+__attribute__((target("avx2"))) size_t Avx2Utf8Blocks(const unsigned char* bytes, size_t size) {
+  return PlainBlocksOf<true>(bytes, size);
+}
+
+__attribute__((target("avx2"))) size_t Avx2CodePageBlocks(const unsigned char* bytes, size_t size) {
+  return PlainBlocksOf<false>(bytes, size);
+}
+#endif
+
+constexpr PlainBlockCheck kPlainBlockChecks[] = {
+    {"portable", RunsAnywhere, PortableUtf8Blocks, PortableCodePageBlocks},
+#if defined(__x86_64__) && defined(__linux__)
+    {"AVX2", HasAvx2, Avx2Utf8Blocks, Avx2CodePageBlocks},
+#endif
+};
+
 // How many bytes at the start of `bytes` show as they are.
 template <bool kUtf8>
-size_t PlainPrefix(const unsigned char* bytes, size_t size) {
-  size_t at = kUtf8 ? PlainUtf8Blocks(bytes, size) : PlainCodePageBlocks(bytes, size);
+size_t PlainPrefix(const PlainBlockCheck& blocks, const unsigned char* bytes, size_t size) {
+  size_t at = kUtf8 ? blocks.utf8(bytes, size) : blocks.code_page(bytes, size);
   while (at < size &&
          (Plain<kUtf8>(bytes[at]) || (bytes[at] == '\r' && at + 1 < size && bytes[at + 1] == '\n')))
     ++at;
@@ -157,6 +175,18 @@ size_t ShowCharacter(const unsigned char* bytes, size_t size, std::string* shown
 
 }  // namespace
 
+std::span<const PlainBlockCheck> PlainBlockChecks() { return kPlainBlockChecks; }
+
+const PlainBlockCheck& ChosenPlainBlockCheck() {
+  static const PlainBlockCheck& chosen =
+      *std::find_if(std::rbegin(kPlainBlockChecks), std::rend(kPlainBlockChecks),
+                    [](const PlainBlockCheck& check) { return check.runs_here(); });
+  return chosen;
+}
+
+StoredTextPrinter::StoredTextPrinter(Console& console, bool screen_reads_utf8)
+    : StoredTextPrinter(console, screen_reads_utf8, ChosenPlainBlockCheck()) {}
+
 // Shows `piece` after a character or CR started by `partial_`, leaving in
 // `partial_` the start of one the piece ends inside of. Writes the piece
 // untouched when none of it needs replacing.
@@ -184,7 +214,7 @@ void StoredTextPrinter::Show(std::string_view piece) {
 
   auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
   size_t size = piece.size();
-  size_t at = PlainPrefix<kUtf8>(bytes, size);
+  size_t at = PlainPrefix<kUtf8>(blocks_, bytes, size);
   Advance(piece.substr(0, at), &column_);
   if (at == size && shown_.empty()) {
     console_.Write(piece);
@@ -204,7 +234,7 @@ void StoredTextPrinter::Show(std::string_view piece) {
       }
       at += used;
     }
-    size_t plain = PlainPrefix<kUtf8>(bytes + at, size - at);
+    size_t plain = PlainPrefix<kUtf8>(blocks_, bytes + at, size - at);
     Advance(piece.substr(at, plain), &column_);
     shown_.append(piece.data() + at, plain);
     at += plain;

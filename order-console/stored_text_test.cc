@@ -1,14 +1,27 @@
 // Stored text on the screen: what a terminal could act on shows as '?', and
-// nothing moves the cursor over text already shown.
+// nothing moves the cursor over text already shown. Every build of the fast
+// check of plain text runs each test, where the processor has what the build
+// needs.
 
 #include "stored_text.h"
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include "stored_text_blocks.h"
 #include "test_util.h"
 
 namespace order_console {
+
+void PrintTo(const PlainBlockCheck& check, std::ostream* os) { *os << check.name; }
+
 namespace {
+
+// Why a test of a build of the check that cannot run here is skipped.
+std::string CannotRunHere(const PlainBlockCheck& check) {
+  return std::string("this processor has no ") + check.name + " for that build of the check";
+}
 
 struct StoredCase {
   const char* name;
@@ -19,25 +32,33 @@ struct StoredCase {
 
 void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
 
-class StoredTextTest : public testing::TestWithParam<StoredCase> {};
+class StoredTextTest : public testing::TestWithParam<std::tuple<StoredCase, PlainBlockCheck>> {
+ protected:
+  void SetUp() override {
+    if (!check().runs_here()) GTEST_SKIP() << CannotRunHere(check());
+  }
+  const StoredCase& stored_case() const { return std::get<0>(GetParam()); }
+  const PlainBlockCheck& check() const { return std::get<1>(GetParam()); }
+};
 
 // On both kinds of screen, every way of cutting the text into two pieces,
 // and pieces of one byte each, show the same.
 TEST_P(StoredTextTest, ShowsTheSameWhereverThePiecesSplit) {
-  const std::string& stored = GetParam().stored;
+  const std::string& stored = stored_case().stored;
   for (bool utf8 : {true, false}) {
     SCOPED_TRACE(utf8 ? "UTF-8 screen" : "screen of one byte a character");
-    const std::string& expected = utf8 ? GetParam().on_utf8_screen : GetParam().on_byte_screen;
+    const std::string& expected =
+        utf8 ? stored_case().on_utf8_screen : stored_case().on_byte_screen;
     for (size_t cut = 0; cut <= stored.size(); ++cut) {
       ScriptedConsole console({});
-      StoredTextPrinter printer(console, utf8);
+      StoredTextPrinter printer(console, utf8, check());
       printer.Print(std::string_view(stored).substr(0, cut));
       printer.Print(std::string_view(stored).substr(cut));
       printer.Finish();
       EXPECT_EQ(console.shown, expected) << "cut at " << cut;
     }
     ScriptedConsole console({});
-    StoredTextPrinter printer(console, utf8);
+    StoredTextPrinter printer(console, utf8, check());
     for (char c : stored) printer.Print(std::string_view(&c, 1));
     printer.Finish();
     EXPECT_EQ(console.shown, expected) << "one byte a piece";
@@ -51,7 +72,7 @@ const std::string kLines = std::string(250, 'b') + "\r\n" + std::string(251, 'c'
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts, StoredTextTest,
-    testing::Values(
+    testing::Combine(testing::Values(
         StoredCase{"PlainRecordsAsStored", kPlain + kLong + kLines, kPlain + kLong + kLines,
                    kPlain + kLong + kLines},
         StoredCase{"C0AndDel", "a\x1b[2J\x07\x7f" + std::string(1, '\0') + "z",
@@ -99,18 +120,33 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"InvalidUtf8BytePerByte", "\x80|\xc0\xaf|\xe0\x80\xaf|\xed\xa0\x80|\xf4\x90\x80\x80|\xff",
                    "?|??|???|???|????|?", "?|\xc0\xaf|\xe0?\xaf|\xed\xa0?|\xf4???|\xff"},
         StoredCase{"CharacterCutShort", "\xe2\x82x\xf0\x9f\x8d", "??x???", "\xe2?x\xf0??"}),
-    [](const testing::TestParamInfo<StoredCase>& c) { return c.param.name; });
+                     testing::ValuesIn(PlainBlockChecks())),
+    [](const auto& c) {
+      return std::get<0>(c.param).name + std::string("_") + std::get<1>(c.param).name;
+    });
 // clang-format on
 
-TEST(PrintStoredTextTest, ShowsALongTextWhole) {
+class LongStoredTextTest : public testing::TestWithParam<PlainBlockCheck> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().runs_here()) GTEST_SKIP() << CannotRunHere(GetParam());
+  }
+};
+
+TEST_P(LongStoredTextTest, ShowsWhole) {
   std::string stored("a\r\n\tb\x1b[31m\x07\x7f\x00z\xc3\xa9", 16);
   stored += std::string(5000, '\x1b');  // longer than one piece
   for (bool utf8 : {true, false}) {
     ScriptedConsole console({});
-    PrintStoredText(console, stored, utf8);
+    StoredTextPrinter printer(console, utf8, GetParam());
+    printer.Print(stored);
+    printer.Finish();
     EXPECT_EQ(console.shown, "a\r\n        b?[31m???z\xc3\xa9" + std::string(5000, '?'));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, LongStoredTextTest, testing::ValuesIn(PlainBlockChecks()),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace order_console

@@ -58,6 +58,13 @@ std::vector<ProgramCase> MakeCases() {
 
   std::vector<ProgramCase> cases = {
       paneer_order("OneOrder", "2\n1\n2\n3\n5\n"),
+      // The order the package and run-command checks take, with the bytes
+      // they expect.
+      {.name = "ReferenceOrder",
+       .input = records::kOrderAnswers,
+       .screen = W + O + Visit(1) + O + records::kOrderBill,
+       .bill_after = records::kOrderBill,
+       .history_after = records::kOrderBill + kSeparator},
       {.name = "TwoDishBill",
        .history_before = "H",
        .input = "2\n" + Pick(1, 1, "2") + Pick(3, 1, "4") + "5\n",

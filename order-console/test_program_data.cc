@@ -68,7 +68,7 @@ void ProgramDataTest::ExpectRecords(const std::string& path, bool history,
                       : ParseBillFile(*bytes, &bills, &err))
       << path << ": " << err;
   std::string expected = before;
-  if (after == After::kHeaderAdded) expected += kBillHeader;
+  if (after == After::kHeaderAdded) expected += records::kHeader;
   if (after == After::kOrderAdded) expected += kBill;
   if (after == After::kOrderArchived) expected += history ? kArchive : kBill;
   EXPECT_TRUE(SameBytes(*bytes, expected)) << path;

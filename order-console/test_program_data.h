@@ -12,18 +12,18 @@
 
 #include "order_files.h"
 #include "test_process.h"
+#include "test_records.h"
 
 namespace order_console {
 
-inline const std::string kRoti = "\r\n|  Roti                  |";
+inline const std::string kRoti = records::DishLine(3, 1);
 inline const std::string kOrderInput = "2\n3\n1\n4\n5\n";  // Roti x4, then Complete Order
 inline const std::string kAdminView = "1\n1\n4\n";         // the history once, then Exit
 /// What kOrderInput leaves in the bill file, and in the order history.
-inline const std::string kBill = std::string(kBillHeader) + BillEntry(kRoti, "4");
-inline const std::string kArchive = kBill + std::string(kHistorySeparator);
+inline const std::string kBill = records::kHeader + records::Entry(kRoti, "4");
+inline const std::string kArchive = kBill + records::kSeparator;
 /// A bill of an earlier run.
-inline const std::string kEarlierBill =
-    std::string(kBillHeader) + BillEntry("\r\n|  Lassi                 |", "1");
+inline const std::string kEarlierBill = records::kHeader + records::Entry(4, 1, "1");
 
 /// What a data file must hold after a run, given what it held before.
 enum class After {

@@ -1,18 +1,30 @@
 #include "test_records.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <map>
+
+#include "test_records_text.h"  // kRecordTexts, made by CMake from test_records.txt
+
 namespace order_console {
 
 namespace records {
 
+const std::string& Text(std::string_view name) {
+  static const std::map<std::string, std::string, std::less<>> texts(std::begin(kRecordTexts),
+                                                                     std::end(kRecordTexts));
+  auto found = texts.find(name);
+  if (found == texts.end()) {
+    fprintf(stderr, "test_records.txt has no text named %.*s\n", static_cast<int>(name.size()),
+            name.data());
+    abort();
+  }
+  return found->second;
+}
+
 std::string DishLine(int category, int dish) {
-  static const char* const kNames[4][3] = {
-      {"Malai Chaap", "Paneer Tikka", "Chicken Tandoori"},
-      {"Dal Makhani", "Paneer Tikka Masala", "Butter Chicken"},
-      {"Roti", "Butter Naan", "Tandoori Parantha"},
-      {"Lassi", "Choco Lava Cake", "Rasmalai(2pcs)"},
-  };
-  std::string name = kNames[category - 1][dish - 1];
-  return "\r\n|  " + name + std::string(22 - name.size(), ' ') + "|";
+  return Text("dish_line_" + std::to_string(category) + "_" + std::to_string(dish));
 }
 
 std::string Entry(const std::string& dish_line, const std::string& quantity) {

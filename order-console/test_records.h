@@ -11,16 +11,25 @@
 
 namespace order_console {
 
-/// The records' texts, written out here rather than taken from the program,
-/// so that a change to the program's bytes fails the tests that read them.
+/// The records' texts, from test_records.txt, which the shell and Python
+/// tests read too: written out there rather than taken from the program, so
+/// that a change to the program's bytes fails the tests that read them.
 namespace records {
 
+/// The bytes of the text `name` in test_records.txt; ends the program, saying
+/// so, when there is none of that name.
+const std::string& Text(std::string_view name);
+
 /// Opens each bill.
-inline const std::string kHeader = "\r\n+-------Generated Bill-------+";
+inline const std::string kHeader = Text("bill_header");
 /// Closes each bill entry.
-inline const std::string kBorder = "\r\n+----------------------------+";
-/// Follows each bill archived in the order history: CR LF and 56 asterisks.
-inline const std::string kSeparator = "\r\n" + std::string(56, '*');
+inline const std::string kBorder = Text("bill_border");
+/// Follows each bill archived in the order history.
+inline const std::string kSeparator = Text("history_separator");
+/// The reference order: what is typed, one answer a line, and the bill it
+/// leaves in bill.txt.
+inline const std::string kOrderAnswers = Text("order_answers");
+inline const std::string kOrderBill = Text("order_bill");
 
 /// The 28-byte line of dish `dish` in category `category`, both counted from 1.
 std::string DishLine(int category, int dish);

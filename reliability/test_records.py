@@ -8,21 +8,30 @@ import subprocess
 import time
 from pathlib import Path
 
-HEADER = b"\r\n+-------Generated Bill-------+"
-BORDER = b"\r\n+----------------------------+"
-SEPARATOR = b"\r\n" + b"*" * 56
-DISHES = [
-    ["Malai Chaap", "Paneer Tikka", "Chicken Tandoori"],
-    ["Dal Makhani", "Paneer Tikka Masala", "Butter Chicken"],
-    ["Roti", "Butter Naan", "Tandoori Parantha"],
-    ["Lassi", "Choco Lava Cake", "Rasmalai(2pcs)"],
-]
-LINES = [b"\r\n|  " + name.encode().ljust(22) + b"|" for names in DISHES for name in names]
+ROOT = Path(__file__).resolve().parent.parent
+
+
+def record_texts():
+    """The texts of order-console/test_records.txt, by name, as bytes: each
+    line NAME=BYTES, in which \\r, \\n and \\\\ stand for CR, LF and a backslash."""
+    escapes = {"r": "\r", "n": "\n", "\\": "\\"}
+    texts = {}
+    for line in (ROOT / "order-console" / "test_records.txt").read_text("ascii").splitlines():
+        if line and not line.startswith("#"):
+            name, value = line.split("=", 1)
+            texts[name] = re.sub(r"\\(.)", lambda m: escapes[m.group(1)], value).encode("ascii")
+    return texts
+
+
+TEXTS = record_texts()
+HEADER = TEXTS["bill_header"]
+BORDER = TEXTS["bill_border"]
+SEPARATOR = TEXTS["history_separator"]
+LINES = [TEXTS[f"dish_line_{category}_{dish}"] for category in range(1, 5) for dish in range(1, 4)]
 ORDERING_PROMPT = b"Enter Your Option(1-6) >"
 # How the one error line of a refused order ends: on Linux the console that
 # holds the bill follows, where it is still there to be named.
 IN_USE = re.compile(r"in use by another order console( \(user [^,]+, process [0-9]+\))?\n\Z")
-ROOT = Path(__file__).resolve().parent.parent
 
 
 class Program:

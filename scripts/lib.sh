@@ -94,3 +94,23 @@ layout_of() {
   stat -c '%U:%G %a %n' "$1" "$1/file handling" "$1/file handling/bill.txt" \
     "$1/file handling/order-history.txt"
 }
+
+# Prints each test of the last ctest run in BUILD_DIR that skipped, with the
+# reason GoogleTest's GTEST_SKIP gave, which ctest itself does not show.
+#   show_skipped_tests BUILD_DIR
+show_skipped_tests() {
+  local log=$1/Testing/Temporary/LastTest.log
+  [ -f "$log" ] || return 0
+  awk -v build="$1" '
+    { sub(/\r$/, "") }
+    / Skipped$/ { skipping = 1; reason = ""; next }
+    skipping && /^\[  SKIPPED \] .* \([0-9]+ ms\)$/ {
+      sub(/^\[  SKIPPED \] /, ""); sub(/ \([0-9]+ ms\)$/, "")
+      if (!shown++) print "Skipped in " build ", and why:"
+      print "  " $0 ": " reason
+      skipping = 0
+      next
+    }
+    skipping && $0 != "" { reason = reason (reason == "" ? "" : " ") $0 }
+  ' "$log"
+}
